@@ -1,0 +1,56 @@
+// pondrel: the game's entry point. Parses the command line, reads the settings, picks the data folder and
+// runs the game headless or in a window.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/options.h"
+#include "app/runner.h"
+#include "app/settings_loader.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+
+namespace {
+// Packaged pictures, models and sounds: next to the binary in the build tree, or ../share/pondrel installed.
+std::string FindResources() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "resources";
+  const auto dir = exe.parent_path();
+  for (const auto& candidate : {dir / "resources", dir / ".." / "share" / "pondrel", dir / ".." / "resources"}) {
+    if (std::filesystem::is_directory(candidate, ec)) return std::filesystem::weakly_canonical(candidate).string();
+  }
+  return (dir / "resources").string();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (auto code = ParseOptions(argc, argv, options)) return *code;
+
+  if (!options.configFile.empty()) {
+    std::string error;
+    if (!LoadSettingsFile(options.configFile, Settings::Current(), error)) {
+      std::fprintf(stderr, "pondrel: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  const std::string dataDir = options.dataDir.empty() ? Paths::DefaultDataDir() : options.dataDir;
+  if (!Paths::EnsureDir(dataDir)) {
+    std::fprintf(stderr, "pondrel: cannot create the data folder %s\n", dataDir.c_str());
+    return 2;
+  }
+  Application::SetPersistentDataPath(std::filesystem::absolute(dataDir).string());
+  Application::SetResourcesPath(FindResources());
+  if (!options.logFile.empty() && !Debug::OpenLogFile(options.logFile)) {
+    std::fprintf(stderr, "pondrel: cannot open the log file %s\n", options.logFile.c_str());
+    return 2;
+  }
+  Debug::Log(std::string("pondrel ") + PONDREL_VERSION + " data=" + Application::persistentDataPath());
+  const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
+  Debug::CloseLogFile();
+  return code;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The command line of the pondrel binary.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+  std::string configFile;
+  std::string dataDir;
+  std::string logFile;
+  bool headless = false;
+  bool fast = false;
+  double runSeconds = -1;
+  std::string inputScript;
+  int windowWidth = 540, windowHeight = 960;
+  std::string screenshotFile;
+  double screenshotAt = -1;
+  std::vector<std::string> demo;  // name and its arguments
+};
+
+// Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to go on.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);

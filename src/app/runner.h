@@ -1,0 +1,7 @@
+#pragma once
+// Running the game: headless (null renderer, scripted device) or in a window.
+#include "app/options.h"
+
+int RunHeadless(const Options& options);
+// Windowed play; the desktop backend provides it.
+int RunWindowed(const Options& options);

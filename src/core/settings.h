@@ -1,0 +1,28 @@
+#pragma once
+// Settings: the deployment settings (servers, keys, pages), built-in defaults overridden by --config.
+// Secrets (cloud.api_key, ad ids) have no built-in value that works against a real server and are never
+// logged.
+#include <map>
+#include <string>
+#include <vector>
+
+struct Settings {
+  std::vector<std::string> ntpServers{"ntp.nict.jp", "time.google.com"};
+  std::string daytimeServer = "time.nist.gov:13";
+  std::string cloudBaseUrl = "https://pondrel.invalid";
+  std::string cloudApiKey;  // secret
+  std::string cloudCaFile;
+  std::map<std::string, std::string> ads;           // ads.* (secret ids)
+  std::map<std::string, std::string> remoteConfig;  // remote_config.*
+  std::string supportMail = "support@pondrel.invalid";
+  std::string moreAppsUrl = "https://pondrel.invalid/apps";
+  std::string translateUrl = "https://pondrel.invalid/translate";
+  std::string storeUrl = "https://pondrel.invalid/store";
+  std::string fontFile;  // empty: ask fontconfig
+
+  static Settings& Current();
+};
+
+// "host[:port]" split into its parts; the port is `defaultPort` when absent. False for an empty host or a
+// port outside 1..65535.
+bool SplitHostPort(const std::string& text, int defaultPort, std::string& host, int& port);

@@ -1,0 +1,40 @@
+#pragma once
+// SingletonComponent<T>: a scene component that exists once and is reached from everywhere as T::instance().
+// The instance is found lazily: on first access, or after it was destroyed, the active scene is searched
+// for a T. None found: "<T> is nothing" is logged and instance() is nullptr. Found: its InitIfNeeded() runs
+// before it is returned. A second T made while another is the instance logs "<T> is duplicated" and is left
+// alone.
+#include <string>
+#include <typeinfo>
+
+#include "core/component_with_init.h"
+#include "platform/engine/scene.h"
+
+std::string DemangledTypeName(const std::type_info& type);
+
+template <class T>
+class SingletonComponent : public ComponentWithInit {
+ public:
+  static T* instance() {
+    if (T* current = _instance.Get()) return current;
+    Scene* scene = Scene::active();
+    T* found = scene ? scene->FindObjectOfType<T>() : nullptr;
+    if (!found) {
+      Debug::LogError(DemangledTypeName(typeid(T)) + " is nothing");
+      return nullptr;
+    }
+    _instance = found;
+    found->InitIfNeeded();
+    return found;
+  }
+  // True when an instance is set and alive, without searching or logging.
+  static bool hasInstance() { return static_cast<bool>(_instance); }
+
+ protected:
+  SingletonComponent() {
+    if (_instance) Debug::LogError(DemangledTypeName(typeid(T)) + " is duplicated");
+  }
+
+ private:
+  static inline Ref<T> _instance;
+};

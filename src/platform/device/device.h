@@ -1,0 +1,37 @@
+#pragma once
+// Device: the phone-like services of the platform that the game calls directly. One implementation is
+// current: the SDL desktop device in a window, the scripted device headless and in tests.
+#include <string>
+
+#include "platform/engine/screen.h"
+
+enum class BatteryStatus { Unknown, Charging, Discharging, NotCharging, Full };
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  static Device& Get();
+  static void Set(Device* device);  // nullptr restores the built-in default
+
+  // Battery charge in [0, 1]; -1 when the device reports none.
+  virtual float batteryLevel() const { return -1.f; }
+  virtual BatteryStatus batteryStatus() const { return BatteryStatus::Unknown; }
+  virtual std::string deviceModel() const;
+  virtual std::string operatingSystem() const;
+  // The system language's code as the environment gives it ("ja_JP.UTF-8"): LC_ALL, LC_MESSAGES, LANG.
+  virtual std::string systemLanguage() const;
+  virtual NetworkReachability internetReachability() const;
+  virtual bool isTablet() const { return false; }
+  // Applies Screen::sleepTimeout() (NeverSleep keeps the screen on).
+  virtual void ApplySleepTimeout(int /*timeout*/) {}
+  virtual std::string GetClipboard() const { return clipboard_; }
+  virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
+  // Opens a web page or a mailto: link in the user's program. False if nothing could open it.
+  virtual bool OpenURL(const std::string& url);
+  virtual void StartTextInput(const Rect& /*area*/) {}
+  virtual void StopTextInput() {}
+
+ protected:
+  std::string clipboard_;
+};

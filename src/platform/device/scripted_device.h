@@ -1,0 +1,83 @@
+#pragma once
+// ScriptedDevice: the headless device. It plays a timed input script (--input) and lets tests set every
+// device value (battery, reachability, language, safe area) and see what the game asked of it (URLs opened,
+// clipboard, sleep setting).
+//
+// Script lines (times in real seconds since start; X Y in window pixels from the top-left):
+//   at 1.5 tap 270 480          pointer down, up in the next frame
+//   at 2 press 270 480 1.2      pointer down, up 1.2 s later
+//   at 3 back                   the back key
+//   at 4 click menu/shop        press and release on the UI element at that path (needs a click handler)
+//   at 5 background / at 9 foreground
+//   at 6 resize 960 540         a new window shape (a rotation)
+//   at 7 type hello world       text typed into the focused field
+// Blank lines and lines starting with # are skipped.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/engine/app.h"
+
+class ScriptedDevice : public Device, public AppBackend {
+ public:
+  struct Event {
+    double at = 0;
+    std::string kind;  // tap, press, release, back, click, background, foreground, resize, type
+    float x = 0, y = 0, hold = 0;
+    std::string text;
+  };
+
+  explicit ScriptedDevice(App* app = nullptr) : app_(app) {}
+  // Parses a script; on a bad line returns false and says which line and why in `error`.
+  bool LoadScript(const std::string& text, std::string& error);
+  bool LoadScriptFile(const std::string& path, std::string& error);
+  void Schedule(Event e);
+  void SetApp(App* app) { app_ = app; }
+
+  // Handles "click PATH"; the UI toolkit installs one that presses the element at the path.
+  using ClickHandler = std::function<bool(const std::string& path)>;
+  static void SetClickHandler(ClickHandler h) { clickHandler_ = std::move(h); }
+
+  void BeginFrame() override;
+
+  // Immediate input, in window pixels from the top-left.
+  void PointerDown(float x, float y);
+  void PointerUp(float x, float y);
+  void SetWindowSize(int width, int height);
+
+  float batteryLevel() const override { return battery_; }
+  BatteryStatus batteryStatus() const override { return batteryStatus_; }
+  std::string systemLanguage() const override;
+  NetworkReachability internetReachability() const override;
+  bool isTablet() const override { return tablet_; }
+  void ApplySleepTimeout(int timeout) override { sleepTimeout_ = timeout; }
+  bool OpenURL(const std::string& url) override;
+
+  void SetBattery(float level, BatteryStatus status) {
+    battery_ = level;
+    batteryStatus_ = status;
+  }
+  void SetLanguage(std::string code) { language_ = std::move(code); }
+  void SetReachability(std::optional<NetworkReachability> r) { reachability_ = r; }
+  void SetTablet(bool tablet) { tablet_ = tablet; }
+  int appliedSleepTimeout() const { return sleepTimeout_; }
+  const std::vector<std::string>& openedUrls() const { return urls_; }
+  size_t pendingEvents() const { return events_.size(); }
+
+ private:
+  Vector2 ToRender(float x, float y) const;
+  void Fire(const Event& e);
+
+  App* app_;
+  std::vector<Event> events_;  // sorted by time
+  float battery_ = -1.f;
+  BatteryStatus batteryStatus_ = BatteryStatus::Unknown;
+  std::optional<std::string> language_;
+  std::optional<NetworkReachability> reachability_;
+  bool tablet_ = false;
+  int sleepTimeout_ = Screen::SystemSetting;
+  std::vector<std::string> urls_;
+  static inline ClickHandler clickHandler_;
+};

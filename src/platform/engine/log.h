@@ -1,0 +1,42 @@
+#pragma once
+// Debug: the app's log. Every line goes to stderr, to the --log file if one is open, and to the listeners
+// (condition, stackTrace, type) on the main thread. Lines logged on other threads are queued and handed to
+// the listeners at the start of the next frame.
+#include <exception>
+#include <functional>
+#include <string>
+
+enum class LogType { Log, Warning, Error, Exception, Assert };
+
+class Debug {
+ public:
+  using Listener = std::function<void(const std::string& condition, const std::string& stackTrace, LogType type)>;
+
+  static void Log(const std::string& message);
+  static void LogWarning(const std::string& message);
+  static void LogError(const std::string& message);
+  // The condition is "<TypeName>: <what()>", as engines report an uncaught exception.
+  static void LogException(const std::exception& e);
+  static void LogException(const std::string& typeName, const std::string& message);
+
+  static int AddListener(Listener listener);
+  static void RemoveListener(int id);
+  static void RemoveAllListeners();
+
+  // Also write every line to this file (append). Returns false if it cannot be opened.
+  static bool OpenLogFile(const std::string& path);
+  static void CloseLogFile();
+  // Silences stderr (benchmarks); the file and listeners still receive every line.
+  static void SetStderrEnabled(bool enabled);
+  // Marks the calling thread as the main thread; the App does this at start.
+  static void SetMainThread();
+  // Hands lines queued by other threads to the listeners; the App calls it once per frame.
+  static void DispatchQueued();
+
+  static std::string ExceptionTypeName(const std::exception& e);
+};
+
+// Misuse of an API is a programmer error: stop with a message that says how to fix it.
+[[noreturn]] void PondrelAssertFail(const char* expr, const char* message, const char* file, int line);
+#define PONDREL_ASSERT(cond, message) \
+  ((cond) ? (void)0 : PondrelAssertFail(#cond, message, __FILE__, __LINE__))
