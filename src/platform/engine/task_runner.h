@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/object.h"
 #include "platform/engine/task.h"
 
 class Component;

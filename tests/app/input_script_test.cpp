@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "support/test_app.h"
+
+TEST(InputScript, EventsArriveAtTheirTimesInRenderPixels) {
+  TestApp app;
+  Screen::SetResolution(540, 960, false);  // render at half the 1080 x 1920 window
+  std::string error;
+  ASSERT_TRUE(app.device().LoadScript("# a comment\n\nat 0.5 tap 100 200\nat 1 back\nat 2 resize 1920 1080\n"
+                                      "at 3 type こんにちは\n",
+                                      error))
+      << error;
+  bool sawDown = false, sawUp = false, sawBack = false;
+  Vector2 downAt{};
+  std::string typed;
+  for (int i = 0; i < 120; ++i) {
+    app.Step();
+    if (Input::GetPointerDown()) {
+      sawDown = true;
+      downAt = Input::pointerPosition();
+    }
+    if (Input::GetPointerUp()) {
+      EXPECT_TRUE(sawDown);  // the release comes in a later frame than the press
+      sawUp = true;
+    }
+    sawBack |= Input::GetBackKeyDown();
+    typed += Input::inputString();
+  }
+  EXPECT_TRUE(sawDown && sawUp && sawBack);
+  EXPECT_FLOAT_EQ(downAt.x, 50);
+  EXPECT_FLOAT_EQ(downAt.y, (1920 - 200) / 2.f);
+  EXPECT_EQ(Screen::width(), 960);  // the render scale survives the rotation
+  EXPECT_EQ(Screen::height(), 540);
+  EXPECT_EQ(typed, "こんにちは");
+}
+
+TEST(InputScript, BadLinesAreNamed) {
+  TestApp app;
+  for (const char* bad : {"tap 1 2", "at x tap 1 2", "at 1 tap 1", "at 1 dance", "at 1 press 1 2 -1", "at 1 click"}) {
+    std::string error;
+    EXPECT_FALSE(app.device().LoadScript(std::string("at 0 back\n") + bad + "\n", error)) << bad;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  }
+  EXPECT_EQ(app.device().pendingEvents(), 0u);  // a bad script schedules nothing
+}
+
+TEST(InputScript, BackgroundAndForegroundPauseTheApp) {
+  TestApp app;
+  std::string error;
+  ASSERT_TRUE(app.device().LoadScript("at 1 background\nat 2 foreground\n", error));
+  app.RunSeconds(1.5);
+  EXPECT_TRUE(app.app().paused());
+  app.RunSeconds(1.0);
+  EXPECT_FALSE(app.app().paused());
+}
