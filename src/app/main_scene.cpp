@@ -3,7 +3,5 @@
 #include "platform/engine/engine.h"
 
 void BuildMainScene() {
-  Scene::active()->Build([] {
-    GameObject::Create("Main");
-  });
+  Scene::active()->Build([] { GameObject::Create("Main"); });
 }

@@ -44,10 +44,18 @@ int64_t RoundedMilliseconds(double value, double millisecondsPerUnit) {
 
 }  // namespace
 
-TimeSpan TimeSpan::FromDays(double days) { return TimeSpan(RoundedMilliseconds(days, 86'400'000.0) * TicksPerMillisecond); }
-TimeSpan TimeSpan::FromHours(double hours) { return TimeSpan(RoundedMilliseconds(hours, 3'600'000.0) * TicksPerMillisecond); }
-TimeSpan TimeSpan::FromSeconds(double s) { return TimeSpan(RoundedMilliseconds(s, 1000.0) * TicksPerMillisecond); }
-TimeSpan TimeSpan::FromMilliseconds(double ms) { return TimeSpan(RoundedMilliseconds(ms, 1.0) * TicksPerMillisecond); }
+TimeSpan TimeSpan::FromDays(double days) {
+  return TimeSpan(RoundedMilliseconds(days, 86'400'000.0) * TicksPerMillisecond);
+}
+TimeSpan TimeSpan::FromHours(double hours) {
+  return TimeSpan(RoundedMilliseconds(hours, 3'600'000.0) * TicksPerMillisecond);
+}
+TimeSpan TimeSpan::FromSeconds(double s) {
+  return TimeSpan(RoundedMilliseconds(s, 1000.0) * TicksPerMillisecond);
+}
+TimeSpan TimeSpan::FromMilliseconds(double ms) {
+  return TimeSpan(RoundedMilliseconds(ms, 1.0) * TicksPerMillisecond);
+}
 
 std::string TimeSpan::ToString() const {
   int64_t t = ticks_;
@@ -80,7 +88,9 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
            millisecond * TimeSpan::TicksPerMillisecond;
 }
 
-bool DateTime::IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool DateTime::IsLeapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DateTime::DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -88,9 +98,13 @@ int DateTime::DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-DateTime DateTime::Now() { return DateTime(WallClock::LocalNowTicks()); }
+DateTime DateTime::Now() {
+  return DateTime(WallClock::LocalNowTicks());
+}
 
-DateTime DateTime::UtcToLocal(DateTime utc) { return DateTime(WallClock::UtcToLocalTicks(utc.Ticks())); }
+DateTime DateTime::UtcToLocal(DateTime utc) {
+  return DateTime(WallClock::UtcToLocalTicks(utc.Ticks()));
+}
 
 DateTime DateTime::FromUnixSecondsUtc(double seconds) {
   return DateTime(kDaysTo1970 * TimeSpan::TicksPerDay).AddTicks(static_cast<int64_t>(std::llround(seconds * 1e7)));
@@ -115,9 +129,13 @@ int DateTime::Day() const {
   Civil(y, m, d);
   return d;
 }
-int DateTime::DayOfWeek() const { return static_cast<int>((ticks_ / TimeSpan::TicksPerDay + 1) % 7); }
+int DateTime::DayOfWeek() const {
+  return static_cast<int>((ticks_ / TimeSpan::TicksPerDay + 1) % 7);
+}
 
-DateTime DateTime::Date() const { return DateTime(ticks_ - ticks_ % TimeSpan::TicksPerDay); }
+DateTime DateTime::Date() const {
+  return DateTime(ticks_ - ticks_ % TimeSpan::TicksPerDay);
+}
 
 DateTime DateTime::AddTicks(int64_t ticks) const {
   if ((ticks > 0 && ticks_ > MaxTicks - ticks) || (ticks < 0 && ticks_ < -ticks)) {
@@ -125,13 +143,21 @@ DateTime DateTime::AddTicks(int64_t ticks) const {
   }
   return DateTime(ticks_ + ticks);
 }
-DateTime DateTime::AddDays(double v) const { return AddTicks(TimeSpan::FromDays(v).Ticks()); }
-DateTime DateTime::AddHours(double v) const { return AddTicks(TimeSpan::FromHours(v).Ticks()); }
+DateTime DateTime::AddDays(double v) const {
+  return AddTicks(TimeSpan::FromDays(v).Ticks());
+}
+DateTime DateTime::AddHours(double v) const {
+  return AddTicks(TimeSpan::FromHours(v).Ticks());
+}
 DateTime DateTime::AddMinutes(double v) const {
   return AddTicks(RoundedMilliseconds(v, 60'000.0) * TimeSpan::TicksPerMillisecond);
 }
-DateTime DateTime::AddSeconds(double v) const { return AddTicks(TimeSpan::FromSeconds(v).Ticks()); }
-DateTime DateTime::AddMilliseconds(double v) const { return AddTicks(TimeSpan::FromMilliseconds(v).Ticks()); }
+DateTime DateTime::AddSeconds(double v) const {
+  return AddTicks(TimeSpan::FromSeconds(v).Ticks());
+}
+DateTime DateTime::AddMilliseconds(double v) const {
+  return AddTicks(TimeSpan::FromMilliseconds(v).Ticks());
+}
 
 std::string DateTime::ToString() const {
   int y, m, d;

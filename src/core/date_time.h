@@ -2,8 +2,8 @@
 // DateTime: 100 ns ticks since 0001-01-01 00:00 (proleptic Gregorian), local wall-clock time, no zone.
 // Additions take a double and round it to whole milliseconds, halves away from zero, before adding;
 // results outside 0001-01-01 .. 9999-12-31 throw std::out_of_range.
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <string>
 
 #include "core/time_span.h"
@@ -62,4 +62,6 @@ class DateTime {
 };
 
 // Whole calendar days between the date parts of two date-times: local midnight is the day boundary.
-inline int CalendarDaysBetween(DateTime from, DateTime to) { return (to.Date() - from.Date()).Days(); }
+inline int CalendarDaysBetween(DateTime from, DateTime to) {
+  return (to.Date() - from.Date()).Days();
+}

@@ -1,7 +1,7 @@
 #pragma once
 // TimeSpan: a signed difference of two DateTimes in 100 ns ticks.
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <string>
 
 class TimeSpan {

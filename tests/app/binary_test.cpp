@@ -30,7 +30,8 @@ Result RunPondrel(const std::string& args) {
 
 TEST(Binary, HeadlessFastRunEndsCleanlyAndLogs) {
   TempDir dir;
-  const Result r = RunPondrel("--headless --fast --run-seconds 10 --data-dir " + dir.path() + " --log " + dir.File("log.txt"));
+  const Result r =
+      RunPondrel("--headless --fast --run-seconds 10 --data-dir " + dir.path() + " --log " + dir.File("log.txt"));
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(ReadFile(dir.File("log.txt")).find("pondrel "), std::string::npos);
 }

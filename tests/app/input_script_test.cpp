@@ -6,9 +6,10 @@ TEST(InputScript, EventsArriveAtTheirTimesInRenderPixels) {
   TestApp app;
   Screen::SetResolution(540, 960, false);  // render at half the 1080 x 1920 window
   std::string error;
-  ASSERT_TRUE(app.device().LoadScript("# a comment\n\nat 0.5 tap 100 200\nat 1 back\nat 2 resize 1920 1080\n"
-                                      "at 3 type こんにちは\n",
-                                      error))
+  ASSERT_TRUE(
+      app.device().LoadScript("# a comment\n\nat 0.5 tap 100 200\nat 1 back\nat 2 resize 1920 1080\n"
+                              "at 3 type こんにちは\n",
+                              error))
       << error;
   bool sawDown = false, sawUp = false, sawBack = false;
   Vector2 downAt{};

@@ -51,9 +51,12 @@ TEST(SettingsLoader, HostAndPortSplit) {
     const char* host;
     int port;
   } cases[] = {
-      {"ntp.nict.jp", true, "ntp.nict.jp", 123}, {"127.0.0.1:1123", true, "127.0.0.1", 1123},
-      {"[::1]:5", true, "::1", 5},               {"::1", true, "::1", 123},
-      {":5", false, "", 0},                      {"h:0", false, "", 0},
+      {"ntp.nict.jp", true, "ntp.nict.jp", 123},
+      {"127.0.0.1:1123", true, "127.0.0.1", 1123},
+      {"[::1]:5", true, "::1", 5},
+      {"::1", true, "::1", 123},
+      {":5", false, "", 0},
+      {"h:0", false, "", 0},
       {"h:12x", false, "", 0},
   };
   for (auto& c : cases) {

@@ -26,11 +26,11 @@ TEST(DateTime, AdditionsRoundToTheNearestMillisecondHalvesAwayFromZero) {
     double seconds;
     int64_t expectTicks;
   } cases[] = {
-      {0.0004, 0},            // below half a millisecond
-      {0.0005, 10'000},       // half rounds up
-      {-0.0005, -10'000},     // and away from zero when negative
-      {0.0014999, 10'000},    //
-      {1.5, 15'000'000},      //
+      {0.0004, 0},          // below half a millisecond
+      {0.0005, 10'000},     // half rounds up
+      {-0.0005, -10'000},   // and away from zero when negative
+      {0.0014999, 10'000},  //
+      {1.5, 15'000'000},    //
       {-3.5 * 86400, -3'024'000'000'000LL},
   };
   for (auto& c : cases) {

@@ -66,7 +66,7 @@ TEST(Lifecycle, InactiveObjectsWakeWhenFirstActivated) {
   app.Step();
   EXPECT_TRUE(j.empty());
   EXPECT_EQ(GameObject::Find("popup/child"), nullptr);  // Find sees active objects only
-  EXPECT_NE(parent->FindChild("child"), nullptr);        // FindChild sees inactive ones too
+  EXPECT_NE(parent->FindChild("child"), nullptr);       // FindChild sees inactive ones too
   parent->SetActive(true);
   app.Step();
   EXPECT_EQ(j, (Journal{"c.Awake", "c.OnEnable", "c.Start", "c.FixedUpdate", "c.Update", "c.LateUpdate"}));

@@ -9,7 +9,8 @@ TEST(Log, ListenersFileAndOtherThreads) {
   TempDir dir;
   ASSERT_TRUE(Debug::OpenLogFile(dir.File("game.log")));
   std::vector<std::pair<std::string, LogType>> seen;
-  const int id = Debug::AddListener([&](const std::string& c, const std::string&, LogType t) { seen.emplace_back(c, t); });
+  const int id =
+      Debug::AddListener([&](const std::string& c, const std::string&, LogType t) { seen.emplace_back(c, t); });
   Debug::Log("UDP SYNCED Server=a");
   Debug::LogWarning("careful");
   std::thread([] { Debug::LogError("from the worker"); }).join();
@@ -36,5 +37,5 @@ TEST(Time, RealTimeKeepsRunningInTheBackgroundWhileGameTimeWaits) {
   app.app().SetPaused(false);
   app.Step();
   EXPECT_NEAR(Time::realtimeSinceStartup(), 3601.0 + 1.0 / 30, 1e-3);  // the paused frame ran no scene
-  EXPECT_LT(Time::time(), 1.2);  // the game's own clock does not jump by the hour
+  EXPECT_LT(Time::time(), 1.2);                                        // the game's own clock does not jump by the hour
 }

@@ -40,7 +40,9 @@ bool TestApp::RunUntil(const std::function<bool()>& predicate, double maxSeconds
   return true;
 }
 
-bool TestApp::Logged(const std::string& fragment) const { return CountLogged(fragment) > 0; }
+bool TestApp::Logged(const std::string& fragment) const {
+  return CountLogged(fragment) > 0;
+}
 
 int TestApp::CountLogged(const std::string& fragment) const {
   int n = 0;

@@ -11,8 +11,12 @@ Device g_default;
 Device* g_current = nullptr;
 }  // namespace
 
-Device& Device::Get() { return g_current ? *g_current : g_default; }
-void Device::Set(Device* device) { g_current = device; }
+Device& Device::Get() {
+  return g_current ? *g_current : g_default;
+}
+void Device::Set(Device* device) {
+  g_current = device;
+}
 
 std::string Device::deviceModel() const {
   utsname u{};

@@ -74,8 +74,12 @@ Vector2 ScriptedDevice::ToRender(float x, float y) const {
   return {x * s, (static_cast<float>(Screen::nativeHeight()) - y) * s};
 }
 
-void ScriptedDevice::PointerDown(float x, float y) { Input::PointerDown(ToRender(x, y)); }
-void ScriptedDevice::PointerUp(float x, float y) { Input::PointerUp(ToRender(x, y)); }
+void ScriptedDevice::PointerDown(float x, float y) {
+  Input::PointerDown(ToRender(x, y));
+}
+void ScriptedDevice::PointerUp(float x, float y) {
+  Input::PointerUp(ToRender(x, y));
+}
 void ScriptedDevice::SetWindowSize(int width, int height) {
   Screen::SetNative(width, height, Screen::dpi());
   Screen::SetOrientation(width < height ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft);
@@ -118,7 +122,9 @@ void ScriptedDevice::BeginFrame() {
   }
 }
 
-std::string ScriptedDevice::systemLanguage() const { return language_ ? *language_ : Device::systemLanguage(); }
+std::string ScriptedDevice::systemLanguage() const {
+  return language_ ? *language_ : Device::systemLanguage();
+}
 
 NetworkReachability ScriptedDevice::internetReachability() const {
   return reachability_ ? *reachability_ : Device::internetReachability();

@@ -19,7 +19,9 @@ App::~App() {
   current_ = nullptr;
 }
 
-void App::RemoveBackend(AppBackend* backend) { std::erase(backends_, backend); }
+void App::RemoveBackend(AppBackend* backend) {
+  std::erase(backends_, backend);
+}
 
 void App::Step() {
   const double interval = 1.0 / Application::targetFrameRate();

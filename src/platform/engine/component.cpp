@@ -7,11 +7,19 @@
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-RectTransform* Component::rectTransform() const { return gameObject_->rectTransform(); }
-const std::string& Component::name() const { return gameObject_->name(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+RectTransform* Component::rectTransform() const {
+  return gameObject_->rectTransform();
+}
+const std::string& Component::name() const {
+  return gameObject_->name();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && gameObject_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -30,10 +38,18 @@ void Component::Invoke(const std::string& name, double seconds, std::function<vo
 void Component::InvokeRepeating(const std::string& name, double seconds, double repeatRate, std::function<void()> fn) {
   gameObject_->scene().timedCalls().Add(this, name, Time::time() + seconds, repeatRate, std::move(fn));
 }
-void Component::CancelInvoke() { gameObject_->scene().timedCalls().Cancel(this); }
-void Component::CancelInvoke(const std::string& name) { gameObject_->scene().timedCalls().Cancel(this, name); }
-bool Component::IsInvoking() const { return gameObject_->scene().timedCalls().Has(this); }
-bool Component::IsInvoking(const std::string& name) const { return gameObject_->scene().timedCalls().Has(this, name); }
+void Component::CancelInvoke() {
+  gameObject_->scene().timedCalls().Cancel(this);
+}
+void Component::CancelInvoke(const std::string& name) {
+  gameObject_->scene().timedCalls().Cancel(this, name);
+}
+bool Component::IsInvoking() const {
+  return gameObject_->scene().timedCalls().Has(this);
+}
+bool Component::IsInvoking(const std::string& name) const {
+  return gameObject_->scene().timedCalls().Has(this, name);
+}
 
 TaskHandle Component::StartTask(Task task) {
   Task::Handle h = task.Release();
@@ -45,5 +61,9 @@ TaskHandle Component::StartTask(Task task) {
   }
   return gameObject_->scene().tasks().Start(this, h);
 }
-void Component::StopTask(const TaskHandle& handle) { gameObject_->scene().tasks().Stop(handle); }
-void Component::StopAllTasks() { gameObject_->scene().tasks().StopOwner(this); }
+void Component::StopTask(const TaskHandle& handle) {
+  gameObject_->scene().tasks().Stop(handle);
+}
+void Component::StopAllTasks() {
+  gameObject_->scene().tasks().StopOwner(this);
+}

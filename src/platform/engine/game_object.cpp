@@ -21,7 +21,9 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
 GameObject* GameObject::CreateUI(const std::string& name, GameObject* parent) {
   return ActiveScene().NewObject(name, parent, true);
 }
-GameObject* GameObject::Find(std::string_view path) { return ActiveScene().FindPath(path); }
+GameObject* GameObject::Find(std::string_view path) {
+  return ActiveScene().FindPath(path);
+}
 void GameObject::Destroy(GameObject* object) {
   if (object) object->scene_->QueueDestroy(object);
 }
@@ -80,8 +82,12 @@ void GameObject::SetSiblingIndex(int index) {
   s.erase(s.begin() + cur);
   s.insert(s.begin() + index, std::move(self));
 }
-void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void GameObject::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
+void GameObject::SetAsFirstSibling() {
+  SetSiblingIndex(0);
+}
 
 GameObject* GameObject::FindChild(std::string_view path) const {
   const GameObject* cur = this;

@@ -20,7 +20,9 @@ void Input::PointerDown(Vector2 p) {
   held_ = true;
 }
 
-void Input::PointerMove(Vector2 p) { position_ = p; }
+void Input::PointerMove(Vector2 p) {
+  position_ = p;
+}
 
 void Input::PointerUp(Vector2 p) {
   position_ = p;

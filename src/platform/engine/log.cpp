@@ -80,10 +80,18 @@ void Write(const std::string& condition, const std::string& stackTrace, LogType 
 }
 }  // namespace
 
-void Debug::Log(const std::string& m) { Write(m, "", LogType::Log); }
-void Debug::LogWarning(const std::string& m) { Write(m, "", LogType::Warning); }
-void Debug::LogError(const std::string& m) { Write(m, "", LogType::Error); }
-void Debug::LogException(const std::exception& e) { LogException(ExceptionTypeName(e), e.what()); }
+void Debug::Log(const std::string& m) {
+  Write(m, "", LogType::Log);
+}
+void Debug::LogWarning(const std::string& m) {
+  Write(m, "", LogType::Warning);
+}
+void Debug::LogError(const std::string& m) {
+  Write(m, "", LogType::Error);
+}
+void Debug::LogException(const std::exception& e) {
+  LogException(ExceptionTypeName(e), e.what());
+}
 void Debug::LogException(const std::string& typeName, const std::string& message) {
   Write(typeName + ": " + message, "", LogType::Exception);
 }

@@ -38,5 +38,4 @@ class Debug {
 
 // Misuse of an API is a programmer error: stop with a message that says how to fix it.
 [[noreturn]] void PondrelAssertFail(const char* expr, const char* message, const char* file, int line);
-#define PONDREL_ASSERT(cond, message) \
-  ((cond) ? (void)0 : PondrelAssertFail(#cond, message, __FILE__, __LINE__))
+#define PONDREL_ASSERT(cond, message) ((cond) ? (void)0 : PondrelAssertFail(#cond, message, __FILE__, __LINE__))

@@ -36,8 +36,7 @@ class Ref {
     if (p) life_ = p->lifeToken();
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
 
   T* Get() const { return ptr_ && !life_.expired() ? ptr_ : nullptr; }
   T* operator->() const {

@@ -190,7 +190,9 @@ GameObject* Scene::FindPath(std::string_view path) const {
   return nullptr;
 }
 
-size_t Scene::componentCount() const { return registry_.size() - registryHoles_; }
+size_t Scene::componentCount() const {
+  return registry_.size() - registryHoles_;
+}
 
 void Scene::QueueDestroy(GameObject* o) {
   if (!o || o->destroyPending_) return;

@@ -28,7 +28,9 @@ void Screen::SetNative(int width, int height, float dpi) {
   if (height_ < 1) height_ = 1;
 }
 
-void Screen::SetNativeSafeArea(Rect r) { nativeSafe_ = r; }
+void Screen::SetNativeSafeArea(Rect r) {
+  nativeSafe_ = r;
+}
 
 void Screen::Reset() {
   width_ = nativeWidth_ = 1080;

@@ -19,7 +19,7 @@
 class Task {
  public:
   struct promise_type {
-    std::function<bool()> ready;      // what the task waits for; empty when it may run
+    std::function<bool()> ready;  // what the task waits for; empty when it may run
     std::shared_ptr<bool> finished = std::make_shared<bool>(false);
     std::weak_ptr<bool> parentAlive;  // a sub-task ends with its parent
     bool hasParent = false;

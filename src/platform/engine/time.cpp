@@ -15,15 +15,23 @@ double BootSeconds() {
 }  // namespace
 
 RealFrameClock::RealFrameClock() : origin_(BootSeconds()) {}
-double RealFrameClock::Now() const { return BootSeconds() - origin_; }
+double RealFrameClock::Now() const {
+  return BootSeconds() - origin_;
+}
 void RealFrameClock::WaitUntil(double seconds) {
   const double wait = seconds - Now();
   if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
-void Time::SetFixedDeltaTime(float seconds) { fixedDelta_ = seconds > 0.0001f ? seconds : 0.0001f; }
-double Time::realtimeSinceStartup() { return clock_ ? clock_->Now() : 0.0; }
-void Time::SetClock(FrameClock* clock) { clock_ = clock; }
+void Time::SetFixedDeltaTime(float seconds) {
+  fixedDelta_ = seconds > 0.0001f ? seconds : 0.0001f;
+}
+double Time::realtimeSinceStartup() {
+  return clock_ ? clock_->Now() : 0.0;
+}
+void Time::SetClock(FrameClock* clock) {
+  clock_ = clock;
+}
 void Time::BeginFrame(float delta) {
   delta_ = delta > maxDelta_ ? maxDelta_ : delta;
   time_ += delta_;

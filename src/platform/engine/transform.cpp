@@ -16,7 +16,9 @@ Matrix4x4 Transform::localToWorldMatrix() const {
   return p ? p->localToWorldMatrix() * local : local;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
+}
 
 Vector3 Transform::position() const {
   const Transform* p = parent();
@@ -43,9 +45,15 @@ Vector3 Transform::lossyScale() const {
   return p ? p->lossyScale() * localScale : localScale;
 }
 
-Vector3 Transform::forward() const { return rotation() * Vector3(0, 0, 1); }
-Vector3 Transform::right() const { return rotation() * Vector3(1, 0, 0); }
-Vector3 Transform::up() const { return rotation() * Vector3(0, 1, 0); }
+Vector3 Transform::forward() const {
+  return rotation() * Vector3(0, 0, 1);
+}
+Vector3 Transform::right() const {
+  return rotation() * Vector3(1, 0, 0);
+}
+Vector3 Transform::up() const {
+  return rotation() * Vector3(0, 1, 0);
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
   return Vector3(localToWorldMatrix() * Vector4(local, 1));
@@ -53,9 +61,13 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
   return Vector3(worldToLocalMatrix() * Vector4(world, 1));
 }
-Vector3 Transform::TransformDirection(const Vector3& local) const { return rotation() * local; }
+Vector3 Transform::TransformDirection(const Vector3& local) const {
+  return rotation() * local;
+}
 
-void Transform::Rotate(const Vector3& e) { localRotation = localRotation * QuaternionFromEuler(e); }
+void Transform::Rotate(const Vector3& e) {
+  localRotation = localRotation * QuaternionFromEuler(e);
+}
 
 void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
   const Vector3 dir = target - position();

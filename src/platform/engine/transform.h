@@ -57,7 +57,22 @@ class RectTransform : public Transform {
   // The rect in the local space of this object (origin at the pivot), from the last layout pass.
   Rect rect() const { return rect_; }
   void SetLayoutRect(Rect r) { rect_ = r; }
+  // The map from this rect's local space to its canvas's space (canvas units, origin bottom-left), from the
+  // last layout pass; `laidOut` is false until a canvas has laid the rect out.
+  const glm::mat3& canvasMatrix() const { return canvasMatrix_; }
+  void SetCanvasMatrix(const glm::mat3& m) {
+    canvasMatrix_ = m;
+    laidOut_ = true;
+  }
+  bool laidOut() const { return laidOut_; }
+  // The rect's centre in canvas units.
+  Vector2 canvasCenter() const {
+    const Vector3 c = canvasMatrix_ * Vector3(rect_.x + rect_.width * 0.5f, rect_.y + rect_.height * 0.5f, 1);
+    return {c.x, c.y};
+  }
 
  private:
   Rect rect_{};
+  glm::mat3 canvasMatrix_{1.f};
+  bool laidOut_ = false;
 };

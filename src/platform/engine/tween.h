@@ -19,8 +19,21 @@
 class GameObject;
 
 enum class Ease {
-  Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine, InOutSine,
-  InBack, OutBack, OutBounce, OutElastic, Punch
+  Linear,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InSine,
+  OutSine,
+  InOutSine,
+  InBack,
+  OutBack,
+  OutBounce,
+  OutElastic,
+  Punch
 };
 float EvaluateEase(Ease ease, float t);
 

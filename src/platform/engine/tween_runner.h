@@ -15,7 +15,7 @@ struct TweenState {
   bool started = false, finished = false, realTime = false;
   bool hasFrom = false;
   Vector3 from{0}, to{0};
-  std::function<void()> onBegin;                       // reads the start value
+  std::function<void()> onBegin;                        // reads the start value
   std::function<void(const TweenState&, float)> apply;  // eased progress in [0, 1] (beyond for back/elastic)
   std::function<void()> onStart, onComplete;
   std::function<void(float)> onUpdate;

@@ -33,11 +33,19 @@ int64_t WallClock::LocalNowTicks() {
   return utc + ZoneOffsetAt(utc) * kTicksPerSecond;
 }
 
-int64_t WallClock::UtcToLocalTicks(int64_t utcTicks) { return utcTicks + ZoneOffsetAt(utcTicks) * kTicksPerSecond; }
+int64_t WallClock::UtcToLocalTicks(int64_t utcTicks) {
+  return utcTicks + ZoneOffsetAt(utcTicks) * kTicksPerSecond;
+}
 
 void WallClock::SetOffsetSeconds(double seconds) {
   g_offsetTicks.store(static_cast<int64_t>(seconds * kTicksPerSecond), std::memory_order_relaxed);
 }
-double WallClock::OffsetSeconds() { return static_cast<double>(g_offsetTicks.load()) / kTicksPerSecond; }
-void WallClock::SetSource(std::function<int64_t()> localTicks) { g_source = std::move(localTicks); }
-void WallClock::SetUtcOffsetSeconds(std::optional<int64_t> seconds) { g_utcOffset = seconds; }
+double WallClock::OffsetSeconds() {
+  return static_cast<double>(g_offsetTicks.load()) / kTicksPerSecond;
+}
+void WallClock::SetSource(std::function<int64_t()> localTicks) {
+  g_source = std::move(localTicks);
+}
+void WallClock::SetUtcOffsetSeconds(std::optional<int64_t> seconds) {
+  g_utcOffset = seconds;
+}
