@@ -120,32 +120,29 @@ TweenHandle Tween::Value(GameObject* target, float from, float to, float duratio
   return TweenHandle(t);
 }
 
-TweenHandle Tween::Scale(GameObject* target, Vector3 to, float duration) {
+namespace {
+// Scale and Move: a Vector3 field of the target's Transform from its value at the start to `to`.
+TweenHandle TransformFieldTween(GameObject* target, Vector3 to, float duration, Vector3 Transform::*field) {
   auto t = NewTween(target, duration);
   t->to = to;
   TweenState* raw = t.get();
-  t->onBegin = [raw] {
-    if (!raw->hasFrom) raw->from = raw->target->transform().localScale;
+  t->onBegin = [raw, field] {
+    if (!raw->hasFrom) raw->from = raw->target->transform().*field;
   };
-  t->apply = [](const TweenState& s, float e) {
-    s.target.Get()->transform().localScale = s.from + (s.to - s.from) * e;
+  t->apply = [field](const TweenState& s, float e) {
+    s.target.Get()->transform().*field = s.from + (s.to - s.from) * e;
     if (s.onUpdate) s.onUpdate(e);
   };
   return TweenHandle(t);
 }
+}  // namespace
+
+TweenHandle Tween::Scale(GameObject* target, Vector3 to, float duration) {
+  return TransformFieldTween(target, to, duration, &Transform::localScale);
+}
 
 TweenHandle Tween::Move(GameObject* target, Vector3 to, float duration) {
-  auto t = NewTween(target, duration);
-  t->to = to;
-  TweenState* raw = t.get();
-  t->onBegin = [raw] {
-    if (!raw->hasFrom) raw->from = raw->target->transform().localPosition;
-  };
-  t->apply = [](const TweenState& s, float e) {
-    s.target.Get()->transform().localPosition = s.from + (s.to - s.from) * e;
-    if (s.onUpdate) s.onUpdate(e);
-  };
-  return TweenHandle(t);
+  return TransformFieldTween(target, to, duration, &Transform::localPosition);
 }
 
 TweenHandle Tween::Rotate(GameObject* target, Vector3 eulerTo, float duration) {
