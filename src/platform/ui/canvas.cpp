@@ -1,0 +1,211 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/screen.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/font.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/ui_gl_renderer.h"
+#include "platform/ui/vertical_layout_group.h"
+
+namespace {
+std::vector<Canvas*>& Registry() {
+  static std::vector<Canvas*> canvases;
+  return canvases;
+}
+
+glm::mat3 Translate(Vector2 t) {
+  glm::mat3 m(1.f);
+  m[2] = Vector3(t, 1);
+  return m;
+}
+
+// Rotation about z and scale, the parts of a 3D transform that a flat canvas keeps.
+glm::mat3 RotateScale(const Quaternion& q, Vector3 s) {
+  const float angle = EulerFromQuaternion(q).z * Mathf::Deg2Rad;
+  const float c = std::cos(angle), si = std::sin(angle);
+  glm::mat3 m(1.f);
+  m[0] = Vector3(c * s.x, si * s.x, 0);
+  m[1] = Vector3(-si * s.y, c * s.y, 0);
+  return m;
+}
+
+void LayoutNode(GameObject* go, const Rect& parent, const glm::mat3& parentMatrix) {
+  RectTransform* rt = go->rectTransform();
+  if (!rt) return;  // a plain object under a canvas ends the UI tree there
+  if (auto* vlg = go->GetComponent<VerticalLayoutGroup>()) vlg->Arrange(*rt);
+  const Vector2 pmin{parent.x, parent.y}, psize{parent.width, parent.height};
+  const Vector2 a0 = pmin + rt->anchorMin * psize, a1 = pmin + rt->anchorMax * psize;
+  const Vector2 size = (a1 - a0) + rt->sizeDelta;
+  const Vector2 pivotPos =
+      a0 + (a1 - a0) * rt->pivot + rt->anchoredPosition + Vector2(rt->localPosition.x, rt->localPosition.y);
+  const Rect own{-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
+  rt->SetLayoutRect(own);
+  const glm::mat3 m = parentMatrix * Translate(pivotPos) * RotateScale(rt->localRotation, rt->localScale);
+  rt->SetCanvasMatrix(m);
+  for (int i = 0; i < go->childCount(); ++i) LayoutNode(go->GetChild(i), own, m);
+}
+
+// The pixel-space bounding box of a rect, as a clip.
+UiClip ClipOf(const glm::mat3& toPixels, const Rect& r, float radiusPixels) {
+  UiClip c{1e9f, 1e9f, -1e9f, -1e9f, radiusPixels};
+  for (Vector2 p : {Vector2{r.x, r.y}, Vector2{r.xMax(), r.y}, Vector2{r.x, r.yMax()}, Vector2{r.xMax(), r.yMax()}}) {
+    const Vector3 q = toPixels * Vector3(p, 1);
+    c.x0 = std::min(c.x0, q.x);
+    c.y0 = std::min(c.y0, q.y);
+    c.x1 = std::max(c.x1, q.x);
+    c.y1 = std::max(c.y1, q.y);
+  }
+  return c;
+}
+
+float AxisScale(const glm::mat3& m) {
+  return std::sqrt(m[0].x * m[0].x + m[0].y * m[0].y);
+}
+
+void PaintNode(GameObject* go, float scale, float alpha, const UiClip& clip, UiDrawList& out) {
+  if (!go->activeSelf()) return;
+  RectTransform* rt = go->rectTransform();
+  if (!rt) return;
+  if (auto* group = go->GetComponent<CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
+  if (alpha <= 0.f) return;  // nothing below is visible
+  UiPaint paint;
+  paint.list = &out;
+  paint.toPixels = glm::mat3(scale) * rt->canvasMatrix();
+  paint.toPixels[2].z = 1;
+  paint.pixelsPerUnit = scale * AxisScale(rt->canvasMatrix());
+  paint.alpha = alpha;
+  paint.clip = clip;
+  paint.axisAligned = std::abs(rt->canvasMatrix()[0].y) < 1e-6f && std::abs(rt->canvasMatrix()[1].x) < 1e-6f;
+  Mask* mask = go->GetComponent<Mask>();
+  if (mask && !mask->enabled()) mask = nullptr;
+  if (!mask || mask->showMaskGraphic) {
+    for (auto& c : go->components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (g && g->enabled()) g->Populate(paint);
+    }
+  }
+  UiClip inner = clip;
+  if (mask) inner = clip.Intersect(ClipOf(paint.toPixels, rt->rect(), mask->cornerRadius * paint.pixelsPerUnit));
+  if (inner.x0 >= inner.x1 || inner.y0 >= inner.y1) return;  // clipped away
+  for (int i = 0; i < go->childCount(); ++i) PaintNode(go->GetChild(i), scale, alpha, inner, out);
+}
+
+bool InsideLocal(const RectTransform& rt, Vector2 canvasPoint, Vector2& local) {
+  const glm::mat3 inv = glm::inverse(rt.canvasMatrix());
+  const Vector3 l = inv * Vector3(canvasPoint, 1);
+  local = {l.x, l.y};
+  return rt.rect().Contains(local);
+}
+
+bool InsideRounded(const Rect& r, Vector2 p, float radius) {
+  UiClip c{r.x, r.y, r.xMax(), r.yMax(), radius};
+  return c.Contains(p);
+}
+
+void RaycastNode(GameObject* go, Vector2 p, GameObject*& hit) {
+  if (!go->activeSelf()) return;
+  RectTransform* rt = go->rectTransform();
+  if (!rt || !rt->laidOut()) return;
+  if (auto* group = go->GetComponent<CanvasGroup>(); group && group->enabled() && !group->blocksRaycasts) return;
+  Vector2 local;
+  const bool inside = InsideLocal(*rt, p, local);
+  if (inside) {
+    for (auto& c : go->components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (g && g->enabled() && g->raycastTarget && g->HitsLocal(local)) {
+        hit = go;
+        break;
+      }
+    }
+  }
+  if (auto* mask = go->GetComponent<Mask>(); mask && mask->enabled()) {
+    if (!inside || !InsideRounded(rt->rect(), local, mask->cornerRadius)) return;
+  }
+  for (int i = 0; i < go->childCount(); ++i) RaycastNode(go->GetChild(i), p, hit);
+}
+}  // namespace
+
+std::vector<Canvas*> Canvas::all() {
+  std::vector<Canvas*> out = Registry();
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+float Canvas::scaleFactor() const {
+  auto* scaler = GetComponent<CanvasScaler>();
+  const float s = scaler && scaler->enabled() ? scaler->scaleFactor() : 1.f;
+  return s > 0 ? s : 1.f;
+}
+
+Vector2 Canvas::size() const {
+  return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) / scaleFactor();
+}
+
+void Canvas::Layout() {
+  RectTransform* rt = rectTransform();
+  PONDREL_ASSERT(rt, "Canvas needs a UI object: create it with GameObject::CreateUI.");
+  const Vector2 s = size();
+  const Rect own{-rt->pivot.x * s.x, -rt->pivot.y * s.y, s.x, s.y};
+  rt->SetLayoutRect(own);
+  const glm::mat3 m = Translate(rt->pivot * s);
+  rt->SetCanvasMatrix(m);
+  for (int i = 0; i < gameObject()->childCount(); ++i) LayoutNode(gameObject()->GetChild(i), own, m);
+}
+
+void Canvas::BuildDrawList(UiDrawList& out) {
+  out.Clear();
+  Layout();
+  if (!gameObject()->activeInHierarchy()) return;
+  PaintNode(gameObject(), scaleFactor(), 1.f, UiClip{}, out);
+}
+
+GameObject* Canvas::Raycast(Vector2 renderPixels) const {
+  if (!gameObject()->activeInHierarchy()) return nullptr;
+  GameObject* hit = nullptr;
+  RaycastNode(gameObject(), ScreenToCanvas(renderPixels), hit);
+  return hit;
+}
+
+void Canvas::Draw(int targetWidth, int targetHeight) {
+  // The font atlas may fill up while glyphs are added; the renderer then asks for one more build.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const uint64_t atlasResets = Font::atlasResets();
+    BuildDrawList(drawList_);
+    if (Font::atlasResets() == atlasResets) break;
+  }
+  UiGlRenderer::Shared().Render(drawList_, targetWidth, targetHeight);
+}
+
+void Canvas::Awake() {
+  Registry().push_back(this);
+  RenderPasses::Add(this);
+  registered_ = true;
+  EventSystem::InstallClickHandler();
+}
+
+void Canvas::Update() {
+  EventSystem::ProcessFrame();
+}
+
+Canvas::~Canvas() {
+  Unregister();
+}
+
+void Canvas::OnDestroy() {
+  Unregister();
+}
+
+void Canvas::Unregister() {
+  if (!registered_) return;
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  RenderPasses::Remove(this);
+  registered_ = false;
+}

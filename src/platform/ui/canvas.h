@@ -1,0 +1,58 @@
+#pragma once
+// Canvas: the root of a tree of UI objects (objects with a RectTransform). It lays the tree out, builds the
+// batched geometry for drawing and answers hit tests; drawing runs as a render pass after the 3D scene.
+//
+// Coordinates: canvas units with the origin at the bottom-left of the screen. The canvas covers the whole
+// render target; a CanvasScaler on the same object sets how many render pixels a unit is (none: 1 pixel).
+//
+// Layout of a child inside its parent's rect P (Unity's rules):
+//   anchor corners   A0 = P.min + anchorMin × P.size,  A1 = P.min + anchorMax × P.size
+//   size             (A1 − A0) + sizeDelta
+//   pivot position   A0 + (A1 − A0) × pivot + anchoredPosition + localPosition.xy
+//   then localRotation (about z) and localScale about the pivot.
+// Drawing and hit testing go depth first in sibling order: later siblings are drawn over earlier ones and
+// win hit tests. Inactive objects, disabled graphics and groups with blocksRaycasts off take no hits.
+#include <memory>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/render/render_pass.h"
+#include "platform/ui/draw_list.h"
+
+class GameObject;
+class Graphic;
+
+class Canvas : public Component, public RenderPass {
+ public:
+  ~Canvas() override;
+  // Canvases with a higher order draw over and take hits before lower ones.
+  int sortingOrder = 0;
+
+  // Every live canvas, lowest sortingOrder first (the drawing order).
+  static std::vector<Canvas*> all();
+
+  float scaleFactor() const;  // render pixels per canvas unit
+  Vector2 size() const;       // canvas units
+  Vector2 ScreenToCanvas(Vector2 renderPixels) const { return renderPixels / scaleFactor(); }
+  Vector2 CanvasToScreen(Vector2 canvasUnits) const { return canvasUnits * scaleFactor(); }
+
+  // Lays the whole tree out now (inactive objects too, so a panel is placed before it is shown).
+  void Layout();
+  // Lays out and fills `out` for a target of the render size.
+  void BuildDrawList(UiDrawList& out);
+  // The top-most object whose graphic takes a hit at a point in render pixels, or nullptr.
+  GameObject* Raycast(Vector2 renderPixels) const;
+
+  void Draw(int targetWidth, int targetHeight) override;
+  int order() const override { return 1000 + sortingOrder; }
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void Unregister();
+  UiDrawList drawList_;
+  bool registered_ = false;
+};

@@ -1,0 +1,213 @@
+#include "platform/ui/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/settings.h"
+#include "platform/engine/log.h"
+
+namespace {
+constexpr float kMissingAdvance = 0.55f;  // ems, when no font could be loaded
+// Synthetic bold: the outline grows by this share of the pixel size on each side.
+constexpr float kBoldStrength = 0.035f;
+constexpr int kPad = 1;
+
+FT_Face AsFace(void* f) {
+  return static_cast<FT_Face>(f);
+}
+}  // namespace
+
+FontAtlas::FontAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {}
+
+bool FontAtlas::Allocate(int w, int h, int& x, int& y) {
+  if (w + kPad > kSize || h + kPad > kSize) return false;
+  if (shelfX_ + w + kPad > kSize) {  // next shelf
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + kPad > kSize) return false;
+  x = shelfX_;
+  y = shelfY_;
+  shelfX_ += w + kPad;
+  shelfH_ = std::max(shelfH_, h + kPad);
+  return true;
+}
+
+void FontAtlas::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  shelfX_ = shelfY_ = shelfH_ = 0;
+  MarkDirty(0, kSize);
+}
+
+void FontAtlas::MarkDirty(int y0, int y1) {
+  if (dirtyMin >= dirtyMax) {
+    dirtyMin = y0;
+    dirtyMax = y1;
+  } else {
+    dirtyMin = std::min(dirtyMin, y0);
+    dirtyMax = std::max(dirtyMax, y1);
+  }
+}
+
+Font::Font() {
+  for (auto& table : asciiAdvance_) std::fill(std::begin(table), std::end(table), -1.f);
+}
+
+Font::~Font() {
+  if (face_) FT_Done_Face(AsFace(face_));
+  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+Font& Font::Default() {
+  static Font* font = [] {
+    auto* f = new Font();  // lives for the whole run; glyph quads point into its atlas
+    int index = 0;
+    std::string path = Settings::Current().fontFile;
+    if (path.empty()) path = Locate(index);
+    if (path.empty()) {
+      Debug::LogError("Font: no Japanese-capable font found (install fonts-noto-cjk or set font_file)");
+    } else if (!f->Load(path, index)) {
+      Debug::LogError("Font: cannot load " + path);
+    }
+    return f;
+  }();
+  return *font;
+}
+
+std::string Font::Locate(int& faceIndex) {
+  faceIndex = 0;
+  if (!FcInit()) return {};
+  std::string out;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Sans CJK JP:lang=ja"));
+  if (!pattern) return {};
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* file = nullptr;
+    FcLangSet* langs = nullptr;
+    // A match without Japanese coverage would draw boxes for kana; treat it as no font.
+    const bool japanese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                          FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+    if (japanese && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      out = reinterpret_cast<const char*>(file);
+      int index = 0;
+      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) faceIndex = index;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return out;
+}
+
+bool Font::Load(const std::string& path, int faceIndex) {
+  if (!library_) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return false;
+    library_ = lib;
+  }
+  FT_Face face = nullptr;
+  if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), faceIndex, &face) != 0) return false;
+  if (!FT_IS_SCALABLE(face)) {
+    FT_Done_Face(face);
+    return false;
+  }
+  if (face_) FT_Done_Face(AsFace(face_));
+  face_ = face;
+  path_ = path;
+  const float upem = static_cast<float>(face->units_per_EM);
+  ascender_ = face->ascender / upem;
+  descender_ = face->descender / upem;
+  lineHeight_ = face->height / upem;
+  advances_.clear();
+  glyphs_.clear();
+  for (auto& table : asciiAdvance_) std::fill(std::begin(table), std::end(table), -1.f);
+  atlas_.Clear();
+  currentPixelSize_ = 0;
+  return true;
+}
+
+bool Font::HasGlyph(char32_t cp) const {
+  return face_ && FT_Get_Char_Index(AsFace(face_), cp) != 0;
+}
+
+float Font::Advance(char32_t cp, bool bold) {
+  if (cp < 128) {
+    float& cached = asciiAdvance_[bold][cp];
+    if (cached >= 0) return cached;
+  } else {
+    auto it = advances_.find(static_cast<uint32_t>(cp) | (bold ? 0x80000000u : 0u));
+    if (it != advances_.end()) return it->second;
+  }
+  float adv = kMissingAdvance;
+  if (face_) {
+    FT_Face face = AsFace(face_);
+    adv = 0;
+    if (FT_Load_Char(face, cp, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+      adv = face->glyph->advance.x / static_cast<float>(face->units_per_EM);
+    }
+  }
+  if (bold && adv > 0) adv += 2 * kBoldStrength;
+  if (cp < 128) {
+    asciiAdvance_[bold][cp] = adv;
+  } else {
+    advances_[static_cast<uint32_t>(cp) | (bold ? 0x80000000u : 0u)] = adv;
+  }
+  return adv;
+}
+
+const AtlasGlyph& Font::Glyph(char32_t cp, int pixelSize, bool bold) {
+  pixelSize = std::clamp(pixelSize, 1, 512);
+  const uint64_t key =
+      static_cast<uint64_t>(cp) | (static_cast<uint64_t>(pixelSize) << 32) | (bold ? (1ull << 63) : 0ull);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  AtlasGlyph g;
+  if (face_) {
+    FT_Face face = AsFace(face_);
+    if (currentPixelSize_ != pixelSize) {
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+      currentPixelSize_ = pixelSize;
+    }
+    if (FT_Load_Char(face, cp, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0) {
+      FT_GlyphSlot slot = face->glyph;
+      if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        const auto strength = static_cast<FT_Pos>(std::lround(pixelSize * kBoldStrength * 2 * 64));
+        FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+      }
+      if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.width > 0 && slot->bitmap.rows > 0) {
+        const int w = static_cast<int>(slot->bitmap.width), h = static_cast<int>(slot->bitmap.rows);
+        int x = 0, y = 0;
+        if (!atlas_.Allocate(w, h, x, y)) {
+          // Full: start over. Quads built earlier this frame now point at stale cells, so the canvas
+          // builds its frame again when it sees the reset.
+          atlas_.Clear();
+          glyphs_.clear();
+          ++atlasResets_;
+          if (!atlas_.Allocate(w, h, x, y)) return glyphs_[key] = g;
+        }
+        for (int row = 0; row < h; ++row) {
+          std::memcpy(atlas_.row(y + row) + x, slot->bitmap.buffer + row * slot->bitmap.pitch, w);
+        }
+        atlas_.MarkDirty(y, y + h);
+        const float inv = 1.f / FontAtlas::kSize;
+        g.u0 = x * inv;
+        g.v0 = y * inv;
+        g.u1 = (x + w) * inv;
+        g.v1 = (y + h) * inv;
+        g.width = w;
+        g.height = h;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.drawable = true;
+      }
+    }
+  }
+  return glyphs_[key] = g;
+}

@@ -1,0 +1,81 @@
+#include "platform/ui/text.h"
+
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/ui/font.h"
+
+Font& Text::ResolvedFont() const {
+  return font ? *font : Font::Default();
+}
+
+const RichText& Text::parsed() {
+  layout();
+  return rich_;
+}
+
+const TextLayout& Text::layout() {
+  const Rect r = rectTransform() ? rectTransform()->rect() : Rect{};
+  TextLayoutParams p{fontSize, lineSpacing, alignment, wrap, r.width, r.height};
+  Font& f = ResolvedFont();
+  const bool textSame = valid_ && laidText_ == text && laidRich_ == richText && laidFont_ == &f;
+  if (textSame && p.fontSize == laidParams_.fontSize && p.lineSpacing == laidParams_.lineSpacing &&
+      p.alignment == laidParams_.alignment && p.wrap == laidParams_.wrap && p.width == laidParams_.width &&
+      p.height == laidParams_.height) {
+    return layout_;
+  }
+  if (!textSame) ParseRichText(text, richText, rich_);
+  LayoutText(f, rich_, p, layout_);
+  laidText_ = text;
+  laidRich_ = richText;
+  laidFont_ = &f;
+  laidParams_ = p;
+  valid_ = true;
+  return layout_;
+}
+
+float Text::preferredWidth() {
+  // Measured without wrapping.
+  TextLayout unwrapped;
+  layout();
+  TextLayoutParams p = laidParams_;
+  p.wrap = false;
+  LayoutText(ResolvedFont(), rich_, p, unwrapped);
+  return unwrapped.contentWidth;
+}
+
+void Text::Populate(const UiPaint& paint) {
+  if (text.empty()) return;
+  const TextLayout& l = layout();
+  Font& f = ResolvedFont();
+  if (!f.loaded()) return;
+  const Rect r = rectTransform()->rect();
+  const Vector2 origin{r.x, r.yMax()};
+  // Unit vectors of the rect's axes in pixels, for glyph quads of rotated texts.
+  const Vector2 ax = (paint.Map({1, 0}) - paint.Map({0, 0})) / paint.pixelsPerUnit;
+  const Vector2 ay = (paint.Map({0, 1}) - paint.Map({0, 0})) / paint.pixelsPerUnit;
+  for (const LaidGlyph& g : l.glyphs) {
+    const int px = static_cast<int>(std::lround(g.size * paint.pixelsPerUnit));
+    if (px <= 0) continue;
+    const AtlasGlyph& ag = f.Glyph(g.cp, px, g.bold);
+    if (!ag.drawable) continue;
+    Vector2 pen = paint.Map(origin + Vector2(g.x, g.y));
+    if (paint.axisAligned) pen = {std::round(pen.x), std::round(pen.y)};
+    const float x0 = static_cast<float>(ag.left), x1 = x0 + ag.width;
+    const float y1 = static_cast<float>(ag.top), y0 = y1 - ag.height;
+    UiDrawList::Quad q;
+    q.p[0] = pen + ax * x0 + ay * y0;
+    q.p[1] = pen + ax * x1 + ay * y0;
+    q.p[2] = pen + ax * x1 + ay * y1;
+    q.p[3] = pen + ax * x0 + ay * y1;
+    q.uv0 = {ag.u0, ag.v1};  // the bitmap's bottom row
+    q.uv1 = {ag.u1, ag.v0};
+    const RichStyle& st = rich_.styles[g.style];
+    const Color c = st.hasColor ? Color(st.color.r * tint.r, st.color.g * tint.g, st.color.b * tint.b,
+                                        st.color.a * color.a * tint.a * paint.alpha)
+                                : DrawColor(paint.alpha);
+    q.color = c;
+    q.shade = UiShade::Glyph;
+    paint.list->AddQuad(q, nullptr, paint.clip);
+  }
+}

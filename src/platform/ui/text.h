@@ -1,0 +1,43 @@
+#pragma once
+// Text: a string drawn in the game's font inside its rect, with rich-text tags (see rich_text.h), wrapping,
+// alignment and line spacing. Sizes are canvas units. The layout is cached and redone only when the text,
+// a setting or the rect's size changes.
+#include <string>
+
+#include "platform/ui/graphic.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/text_layout.h"
+
+class Font;
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  float fontSize = 40;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool wrap = true;  // off: lines run past the rect's sides
+  float lineSpacing = 1;
+  bool richText = true;
+  Font* font = nullptr;  // nullptr: Font::Default()
+
+  // The layout for the rect's current size.
+  const TextLayout& layout();
+  const RichText& parsed();
+  // The height the text needs at the rect's current width, and the width of its longest line.
+  float preferredHeight() { return layout().contentHeight; }
+  float preferredWidth();
+
+  void Populate(const UiPaint& paint) override;
+  // Texts take hits on their whole rect, like any graphic.
+
+ private:
+  Font& ResolvedFont() const;
+  RichText rich_;
+  TextLayout layout_;
+  // What the cached layout was made from.
+  std::string laidText_;
+  TextLayoutParams laidParams_{};
+  bool laidRich_ = true;
+  Font* laidFont_ = nullptr;
+  bool valid_ = false;
+};

@@ -1,0 +1,246 @@
+#include "platform/ui/ui_gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/engine/log.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/font.h"
+#include "platform/ui/sprite.h"
+
+namespace {
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in float aRadius;
+layout(location = 6) in float aShade;
+layout(location = 7) in vec4 aClip;
+layout(location = 8) in float aClipRadius;
+uniform vec2 uTarget;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec2 vHalf;
+flat out float vRadius;
+flat out float vShade;
+flat out vec4 vClip;
+flat out float vClipRadius;
+void main() {
+  gl_Position = vec4(aPos / uTarget * 2.0 - 1.0, 0.0, 1.0);
+  vUv = aUv;
+  vColor = aColor;
+  vLocal = aLocal;
+  vHalf = aHalf;
+  vRadius = aRadius;
+  vShade = aShade;
+  vClip = aClip;
+  vClipRadius = aClipRadius;
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec2 vHalf;
+flat in float vRadius;
+flat in float vShade;
+flat in vec4 vClip;
+flat in float vClipRadius;
+uniform sampler2D uSprite;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+// Signed distance to a rounded box centred at the origin.
+float roundBox(vec2 p, vec2 half, float r) {
+  vec2 q = abs(p) - half + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  float coverage = 1.0;
+  vec4 texel = vec4(1.0);  // premultiplied
+  int shade = int(vShade + 0.5);
+  if (shade == 0 || shade == 3) texel = texture(uSprite, vUv);
+  if (shade == 1) coverage = texture(uAtlas, vUv).r;
+  if (shade == 2 || shade == 3) {
+    float d = roundBox(vLocal, vHalf, vRadius);
+    // One pixel of anti-aliasing whatever the scale: the distance is measured in pixels.
+    float w = max(fwidth(d), 1e-4);
+    coverage *= clamp(0.5 - d / w, 0.0, 1.0);
+  }
+  // The masks above: a pixel rectangle with rounded corners.
+  vec2 c = gl_FragCoord.xy;
+  vec2 centre = (vClip.xy + vClip.zw) * 0.5;
+  vec2 half = max((vClip.zw - vClip.xy) * 0.5, vec2(0.0));
+  float cr = min(vClipRadius, min(half.x, half.y));
+  float dc = roundBox(c - centre, half, cr);
+  coverage *= clamp(0.5 - dc, 0.0, 1.0);
+  float a = vColor.a * coverage;
+  fragColor = vec4(texel.rgb * vColor.rgb * a, texel.a * a);
+}
+)";
+
+unsigned Compile(GLenum kind, const char* src) {
+  const GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Debug::LogError(std::string("UI shader: ") + log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+UiGlRenderer& UiGlRenderer::Shared() {
+  static UiGlRenderer* r = new UiGlRenderer();  // GL objects die with the context at exit
+  return *r;
+}
+
+UiGlRenderer::UiGlRenderer() {
+  ok_ = Init();
+}
+
+bool UiGlRenderer::Init() {
+  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+  if (!vs || !fs) return false;
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    Debug::LogError("UI shader: link failed");
+    return false;
+  }
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uSprite"), 0);
+  glUniform1i(glGetUniformLocation(program_, "uAtlas"), 1);
+  uTarget_ = glGetUniformLocation(program_, "uTarget");
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ebo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+  const GLsizei stride = sizeof(UiVertex);
+  auto attr = [&](GLuint index, GLint n, GLenum type, bool normalized, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, n, type, normalized ? GL_TRUE : GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+  };
+  attr(0, 2, GL_FLOAT, false, offsetof(UiVertex, x));
+  attr(1, 2, GL_FLOAT, false, offsetof(UiVertex, u));
+  attr(2, 4, GL_UNSIGNED_BYTE, true, offsetof(UiVertex, rgba));
+  attr(3, 2, GL_FLOAT, false, offsetof(UiVertex, lx));
+  attr(4, 2, GL_FLOAT, false, offsetof(UiVertex, hw));
+  attr(5, 1, GL_FLOAT, false, offsetof(UiVertex, radius));
+  attr(6, 1, GL_FLOAT, false, offsetof(UiVertex, shade));
+  attr(7, 4, GL_FLOAT, false, offsetof(UiVertex, clip));
+  attr(8, 1, GL_FLOAT, false, offsetof(UiVertex, clipRadius));
+  glBindVertexArray(0);
+
+  glGenTextures(1, &atlas_);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  Font::Default().atlas().MarkDirty(0, FontAtlas::kSize);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return true;
+}
+
+void UiGlRenderer::UploadAtlas() {
+  FontAtlas& a = Font::Default().atlas();
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  if (a.dirtyMin < a.dirtyMax) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a.dirtyMin, FontAtlas::kSize, a.dirtyMax - a.dirtyMin, GL_RED,
+                    GL_UNSIGNED_BYTE, a.pixels() + static_cast<size_t>(a.dirtyMin) * FontAtlas::kSize);
+    a.dirtyMin = a.dirtyMax = 0;
+  }
+}
+
+unsigned UiGlRenderer::TextureFor(const Sprite* sprite) {
+  if (!sprite) return white_;
+  Tex& t = textures_[sprite];
+  if (t.id && t.version == sprite->version()) return t.id;
+  if (!t.id) glGenTextures(1, &t.id);
+  // Premultiplied on upload so that filtering does not darken soft edges.
+  const std::vector<uint8_t>& src = sprite->pixels();
+  std::vector<uint8_t> pm(src.size());
+  for (size_t i = 0; i + 3 < src.size(); i += 4) {
+    const unsigned a = src[i + 3];
+    pm[i] = static_cast<uint8_t>((src[i] * a + 127) / 255);
+    pm[i + 1] = static_cast<uint8_t>((src[i + 1] * a + 127) / 255);
+    pm[i + 2] = static_cast<uint8_t>((src[i + 2] * a + 127) / 255);
+    pm[i + 3] = static_cast<uint8_t>(a);
+  }
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width(), sprite->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  t.version = sprite->version();
+  return t.id;
+}
+
+void UiGlRenderer::Render(const UiDrawList& list, int w, int h) {
+  if (!ok_ || list.indices().empty()) return;
+  glUseProgram(program_);
+  glUniform2f(uTarget_, static_cast<float>(w), static_cast<float>(h));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  UploadAtlas();
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t vb = list.vertices().size() * sizeof(UiVertex), ib = list.indices().size() * sizeof(uint32_t);
+  if (vb > vboBytes_) {
+    vboBytes_ = vb * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), list.vertices().data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+  if (ib > eboBytes_) {
+    eboBytes_ = ib * 2;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(eboBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), list.indices().data());
+  for (const UiBatch& b : list.batches()) {
+    if (!b.indexCount) continue;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(b.sprite));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(b.firstIndex) * sizeof(uint32_t)));
+  }
+  glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
+}
