@@ -1,8 +1,228 @@
 #include "clock/time_server.h"
 
+#include <exception>
+#include <sstream>
+
+#include "clock/growth_hooks.h"
+#include "clock/time_protocols.h"
+#include "core/settings.h"
+#include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/net/tcp_connection.h"
+#include "screens/ui_manager.h"
+#include "services/ad_mob_control.h"
+#include "services/analytics_manager.h"
+
+namespace {
+constexpr int NTP_PORT = 123;
+constexpr int DAYTIME_PORT = 13;
+constexpr size_t DAYTIME_MAX_BYTES = 4096;
+
+const char* Bool(bool b) {
+  return b ? "True" : "False";
+}
+
+std::string Num(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+}  // namespace
 
 DateTime TimeServer::currentDate() {
   if (!succeeded) return DateTime::Now();
-  return ntpDate.AddSeconds(Time::realtimeSinceStartup() - rcvAppDate);
+  // The elapsed time is taken in single precision, as the stored counter is.
+  const float elapsed = static_cast<float>(Time::realtimeSinceStartup()) - rcvAppDate;
+  return ntpDate.AddSeconds(elapsed);
+}
+
+void TimeServer::DebugAddOneDayToCurrentDate() {
+  ntpDate = ntpDate.AddDays(1);
+}
+
+void TimeServer::Awake() {
+  const Settings& s = Settings::Current();
+  if (serverList.empty()) serverList = s.ntpServers;
+  if (daytimeServer.empty()) daytimeServer = s.daytimeServer;
+  PONDREL_ASSERT(!serverList.empty(), "TimeServer needs at least one NTP server: set time.ntp_servers.");
+}
+
+void TimeServer::Start() {
+  prevNetStatus = Device::Get().internetReachability();
+}
+
+void TimeServer::SyncDate() {
+  if (threadRunning.load(std::memory_order_acquire)) return;
+  Debug::Log(std::string("Start SyncDate isRunning=") + Bool(false) + " succeeded=" + Bool(succeeded) +
+             " time=" + Num(Time::realtimeSinceStartup()));
+  CancelInvoke();
+  FinishThread();
+  threadRunning.store(true, std::memory_order_release);
+  thread = std::thread([this] { Request(); });
+  StopTask(waitTask_);
+  waitTask_ = StartTask(WaitForResponse());
+}
+
+void TimeServer::SyncDateRetry() {
+  Debug::Log("SyncDateRetry " + Num(retryInterval_));
+  SyncDate();
+}
+
+void TimeServer::Request() {
+  rcvData.reset();
+  try {
+    const std::string entry = serverList[static_cast<size_t>(server_index)];
+    server_index += 1;
+    if (server_index >= static_cast<int>(serverList.size())) server_index = 0;
+
+    std::string host, error;
+    int port = NTP_PORT;
+    if (!SplitHostPort(entry, NTP_PORT, host, port)) throw std::runtime_error("bad NTP server \"" + entry + "\"");
+    const std::vector<Endpoint> found = Resolve(host, port, SocketKind::Datagram, error);
+    if (found.empty()) throw std::runtime_error(error);
+    const Endpoint& server = found.front();
+    if (!sock.Open(server.family(), udpTimeoutMs, udpTimeoutMs, error)) throw std::runtime_error(error);
+    if (!sock.SendTo(time_protocols::BuildNtpRequest(), server, error)) throw std::runtime_error(error);
+
+    // Only the server's own address and port may answer; anything else on the port is skipped, within the
+    // same overall wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(udpTimeoutMs);
+    std::vector<uint8_t> datagram;
+    while (true) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) throw std::runtime_error("NTP " + entry + ": no answer (timed out)");
+      if (!sock.ReceiveFrom(datagram, ipAny, static_cast<int>(left), error)) {
+        throw std::runtime_error("NTP " + entry + ": " + error);
+      }
+      if (ipAny.SameAs(server)) break;
+      Debug::LogWarning("NTP: ignored a datagram from " + ipAny.ToString() + ", not from " + server.ToString());
+    }
+    rcvData = std::move(datagram);
+  } catch (const std::exception& e) {
+    Debug::Log(e.what());
+  }
+  threadRunning.store(false, std::memory_order_release);
+}
+
+void TimeServer::FinishThread() {
+  if (thread.joinable()) thread.join();
+  sock.Close();
+}
+
+Task TimeServer::WaitForResponse() {
+  while (threadRunning.load(std::memory_order_acquire)) co_await NextFrame{};
+  const float t = static_cast<float>(Time::realtimeSinceStartup());
+
+  std::optional<DateTime> utc;
+  std::string prefix;
+  if (rcvData) {
+    utc = time_protocols::ParseNtpTransmitTime(*rcvData);
+    if (utc) {
+      prefix = "UDP SYNCED Server=";
+    } else {
+      Debug::Log("NTP answer of " + std::to_string(rcvData->size()) +
+                 " bytes carries no usable time (too short, not a server reply, or the server is unsynchronised)");
+    }
+  }
+  if (!utc) {
+    utc = TryDaytime();
+    if (utc) prefix = "TCP SYNCED Server=";
+  }
+
+  if (utc) {
+    ntpDate = DateTime::UtcToLocal(*utc);
+    rcvAppDate = t;
+    Debug::Log(prefix + ntpDate.ToString() + " Local=" + DateTime::Now().ToString());
+    OnSynchronised();
+  } else {
+    Debug::Log("NTP時刻取得できず retryInterval=" + Num(retryInterval_));
+    Invoke("SyncDateRetry", retryInterval_, [this] { SyncDateRetry(); });
+    retryInterval_ = std::min(2 * retryInterval_, MAX_RETRY_INTERVAL);
+    StopTask(pollTask_);
+    pollTask_ = StartTask(ConnectivityPoll());
+  }
+
+  if (GameObject* notice = errorNotice.Get()) notice->SetActive(!succeeded);
+  if (menu) menu();
+  FinishThread();
+}
+
+std::optional<DateTime> TimeServer::TryDaytime() {
+  if (nistTried) return std::nullopt;
+  nistTried = true;
+  std::string error;
+  try {
+    std::string host;
+    int port = DAYTIME_PORT;
+    if (!SplitHostPort(daytimeServer, DAYTIME_PORT, host, port)) {
+      throw std::runtime_error("bad Daytime server \"" + daytimeServer + "\"");
+    }
+    const std::vector<Endpoint> found = Resolve(host, port, SocketKind::Stream, error, daytimeTimeoutMs);
+    if (found.empty()) throw std::runtime_error(error);
+    TcpConnection connection;
+    std::string text;
+    if (connection.Connect(found.front(), daytimeTimeoutMs, error)) {
+      if (!connection.ReadToEnd(text, daytimeTimeoutMs, DAYTIME_MAX_BYTES, error)) throw std::runtime_error(error);
+    }
+    connection.Close();
+    if (text.empty()) throw std::runtime_error(error.empty() ? "empty answer" : error);
+    std::optional<DateTime> time = time_protocols::ParseDaytime(text);
+    if (!time) throw std::runtime_error("unhealthy or unreadable answer");
+    return time;
+  } catch (const std::exception& e) {
+    Debug::Log(std::string("Daytime ") + daytimeServer + ": " + e.what());
+  }
+  return std::nullopt;
+}
+
+void TimeServer::OnSynchronised() {
+  if (!succeeded) {
+    try {
+      AdMobControl::Init();
+    } catch (...) {
+      AnalyticsManager::Log("Exception", "message", "AdMobInitFailed");
+    }
+  }
+  succeeded = true;
+  growth_hooks::OfferFirstDay(currentDate());
+  growth_hooks::CheckGrowUp(true);
+  StopTask(hourlyTask_);
+  hourlyTask_ = StartTask(HourlyCheck());
+}
+
+Task TimeServer::HourlyCheck() {
+  while (true) {
+    co_await WaitSeconds{GROWTH_CHECK_INTERVAL};
+    if (succeeded) growth_hooks::CheckGrowUp(false);
+  }
+}
+
+Task TimeServer::ConnectivityPoll() {
+  while (true) {
+    co_await WaitSeconds{1};
+    if (succeeded) co_return;
+    const NetworkReachability now = Device::Get().internetReachability();
+    const bool cameBack =
+        prevNetStatus == NetworkReachability::NotReachable && now != NetworkReachability::NotReachable;
+    prevNetStatus = now;
+    if (cameBack) {
+      Debug::Log("connected");
+      retryInterval_ = FIRST_RETRY_INTERVAL;
+      SyncDate();
+      co_return;
+    }
+  }
+}
+
+void TimeServer::OnApplicationPause(bool paused) {
+  if (paused) return;
+  Debug::Log("background resumed");
+  StopTask(pollTask_);
+  retryInterval_ = FIRST_RETRY_INTERVAL;
+  if (UIManager::IsInited()) SyncDate();
+}
+
+void TimeServer::OnDestroy() {
+  FinishThread();
 }

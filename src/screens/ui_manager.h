@@ -8,8 +8,19 @@ class UIManager : public Component {
   static inline UIManager* instance = nullptr;
   // Set by the growth check when a fish grew; the main screen announces it (and clears it).
   static inline bool showGlowSizeFlag = false;
-  // Counts the main screen's start-up frames; the clock's first synchronisation waits for it.
+  // Start-up frame counter: 0 at load, 1 after the first frame step; the second frame step runs the start-up
+  // sequence and leaves it at 2. Never reset.
   static inline int resolutionChanged = 0;
-  // True once the main screen has finished its start-up sequence.
-  static inline bool IsInited = false;
+  // True once the start-up sequence has run.
+  static bool IsInited() { return resolutionChanged > 1; }
+
+ protected:
+  void Awake() override { instance = this; }
+  void Update() override;
+  void OnDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+
+ private:
+  void RunStartUp();
 };

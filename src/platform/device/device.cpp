@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/engine/log.h"
+#include "platform/net/network_reachability.h"
 
 namespace {
 Device g_default;
@@ -39,7 +40,8 @@ std::string Device::systemLanguage() const {
 }
 
 NetworkReachability Device::internetReachability() const {
-  return NetworkReachability::ReachableViaLocalAreaNetwork;
+  return HasRoutedNetworkInterface() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                     : NetworkReachability::NotReachable;
 }
 
 bool Device::OpenURL(const std::string& url) {

@@ -1,0 +1,68 @@
+#pragma once
+// LocalAnalytics: the analytics SDK, kept on this device. Events and user properties go as JSON lines to
+// analytics.jsonl in the data folder, one object per line:
+//   {"time":"2026-12-23T05:52:08.1230000Z","name":"ClickShop","param":"orientation","value":"portrait"}
+//   {"time":"...","property":"systemLanguage","value":"ja"}
+// The instance id is a random UUID kept in analytics_id in the same folder.
+//
+// The two asynchronous calls answer on the SDK's worker thread, in the order they were made. The SDK is
+// safe to call from any thread.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+enum class DependencyStatus {
+  Available,
+  UnavailableDisabled,
+  UnavailableInvalid,
+  UnavailableMissing,
+  UnavailablePermission,
+  UnavailableUpdateRequired,
+  UnavailableUpdating,
+  UnavailableOther,
+};
+
+class LocalAnalytics {
+ public:
+  static constexpr const char* EVENTS_FILE = "analytics.jsonl";
+  static constexpr const char* ID_FILE = "analytics_id";
+
+  static LocalAnalytics& Get();
+  ~LocalAnalytics();
+
+  // Checks that the data folder can take the event log; answers Available or UnavailableOther.
+  void CheckAndFixDependenciesAsync(const std::string& dataFolder, std::function<void(DependencyStatus)> done);
+  void LogEvent(const std::string& name);
+  void LogEvent(const std::string& name, const std::string& paramName, const std::string& paramValue);
+  void SetUserProperty(const std::string& name, const std::string& value);
+  // The installation's id, made on first use. Empty if the data folder cannot keep it.
+  void GetAnalyticsInstanceIdAsync(std::function<void(std::string)> done);
+
+  // Waits until every queued answer has been given (tests, shutdown).
+  void WaitIdle();
+  // Tests: answer the dependency check with this status instead of checking.
+  void ForceDependencyStatus(std::optional<DependencyStatus> status);
+
+  // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" from the system's random source.
+  static std::string NewUuid();
+  static bool IsUuid(const std::string& text);
+
+ private:
+  LocalAnalytics() = default;
+  void Post(std::function<void()> job);
+  void Append(const std::string& line);
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::function<void()>> jobs_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+  std::string folder_;  // empty until a dependency check answered Available
+  std::optional<DependencyStatus> forced_;
+};

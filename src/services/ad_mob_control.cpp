@@ -1,0 +1,3 @@
+#include "services/ad_mob_control.h"
+
+void AdMobControl::Init() {}

@@ -1,0 +1,61 @@
+// The Daytime fallback against a real TCP peer on loopback, with the NTP servers silent.
+#include <gtest/gtest.h>
+
+#include "clock/time_server.h"
+#include "platform/engine/wall_clock.h"
+#include "support/test_app.h"
+#include "time_peers.h"
+
+namespace {
+struct DaytimeCase {
+  const char* name;
+  const char* line;  // nullptr: the port refuses connections
+  bool synced;
+};
+
+void PrintTo(const DaytimeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DaytimeFallback : public ::testing::TestWithParam<DaytimeCase> {};
+}  // namespace
+
+TEST_P(DaytimeFallback, Answer) {
+  WallClock::SetUtcOffsetSeconds(-5 * 3600);
+  TimeServer::udpTimeoutMs = 100;
+  TimeServer::daytimeTimeoutMs = 300;
+  ScriptedNtpPeer silent;
+  std::unique_ptr<DaytimePeer> peer;
+  if (GetParam().line) {
+    peer = std::make_unique<DaytimePeer>(GetParam().line);
+    TimeServer::daytimeServer = peer->address();
+  } else {
+    TimeServer::daytimeServer = "127.0.0.1:" + std::to_string(ClosedTcpPort());
+  }
+  TimeServer::serverList = {silent.address()};
+  TestApp app;
+  TimeServer* clock = nullptr;
+  app.scene().Build([&] { clock = GameObject::Create("clock")->AddComponent<TimeServer>(); });
+  app.Step();
+  clock->SyncDate();
+  while (clock->requesting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  app.Step();
+
+  EXPECT_TRUE(TimeServer::nistTried);
+  EXPECT_EQ(TimeServer::succeeded, GetParam().synced);
+  if (GetParam().synced) {
+    EXPECT_EQ(TimeServer::ntpDate, DateTime(2023, 1, 1, 22, 4, 5));  // 03:04:05 UTC on the 2nd, at UTC-5
+    EXPECT_TRUE(app.Logged("TCP SYNCED Server=2023/01/01 22:04:05 Local="));
+  } else {
+    EXPECT_TRUE(app.Logged("NTP時刻取得できず retryInterval=3"));
+  }
+  WallClock::SetUtcOffsetSeconds(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, DaytimeFallback,
+    ::testing::Values(DaytimeCase{"Nist", "\n60311 23-01-02 03:04:05 00 0 0 512.3 UTC(NIST) * \n", true},
+                      DaytimeCase{"Unhealthy", "\n60311 23-01-02 03:04:05 00 0 4 0.0 UTC(NIST) *\n", false},
+                      DaytimeCase{"Malformed", "Mon Jan  2 03:04:05 2023\r\n", false}, DaytimeCase{"Empty", "", false},
+                      DaytimeCase{"Refused", nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });

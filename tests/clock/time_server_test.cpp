@@ -1,0 +1,269 @@
+#include "clock/time_server.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/engine/wall_clock.h"
+#include "screens/ui_manager.h"
+#include "support/test_app.h"
+#include "time_peers.h"
+
+namespace {
+constexpr uint32_t NTP_2023 = 3881520000u;  // 2023-01-01 00:00:00 UTC
+
+ScriptedNtpPeer::Reply Answer(uint32_t seconds, uint32_t fraction) {
+  return [=](const std::vector<uint8_t>&) { return NtpAnswer(seconds, fraction); };
+}
+
+class TimeServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WallClock::SetUtcOffsetSeconds(9 * 3600);
+    TimeServer::udpTimeoutMs = 150;
+    TimeServer::daytimeTimeoutMs = 100;
+    TimeServer::daytimeServer = "127.0.0.1:" + std::to_string(ClosedTcpPort());
+  }
+  void TearDown() override { WallClock::SetUtcOffsetSeconds(std::nullopt); }
+
+  void Build(std::vector<std::string> servers) {
+    TimeServer::serverList = std::move(servers);
+    app.scene().Build([&] {
+      GameObject* go = GameObject::Create("UIManager");
+      go->AddComponent<UIManager>();
+      clock = go->AddComponent<TimeServer>();
+      notice = GameObject::Create("netErrorText", go);
+      notice->SetActive(false);
+      clock->errorNotice = notice;
+      clock->menu = [this] { ++relayouts; };
+    });
+  }
+  // Lets the worker finish in real time without advancing game time, then runs the frame that reads it.
+  void Finish() {
+    while (clock->requesting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    app.Step();
+  }
+  // Game seconds from now until the next attempt starts.
+  double NextAttemptAfter(double maxSeconds = 4000) {
+    const double from = Time::time();
+    EXPECT_TRUE(app.RunUntil([&] { return clock->requesting(); }, maxSeconds));
+    return Time::time() - from;
+  }
+
+  TestApp app;
+  TimeServer* clock = nullptr;
+  GameObject* notice = nullptr;
+  int relayouts = 0;
+};
+}  // namespace
+
+TEST_F(TimeServerTest, FirstSyncOnSecondFrameTrustsServerOverDeviceClock) {
+  ScriptedNtpPeer peer(Answer(NTP_2023, 1u << 31));
+  Build({peer.address(), peer.address()});
+
+  app.Step();
+  EXPECT_FALSE(app.Logged("Start SyncDate"));
+  EXPECT_FALSE(UIManager::IsInited());
+  EXPECT_EQ(TimeServer::currentDate().Date(), DateTime::Now().Date());  // the device clock until synced
+  app.Step();
+  EXPECT_TRUE(app.Logged("resolutionChanged"));
+  EXPECT_TRUE(app.Logged("Start SyncDate isRunning=False succeeded=False time="));
+  EXPECT_TRUE(UIManager::IsInited());
+  Finish();
+
+  EXPECT_EQ(peer.lastRequest(), time_protocols::BuildNtpRequest());
+  ASSERT_TRUE(TimeServer::succeeded);
+  EXPECT_EQ(TimeServer::ntpDate, DateTime(2023, 1, 1, 9, 0, 0, 500));  // UTC+9
+  EXPECT_TRUE(app.Logged("UDP SYNCED Server=2023/01/01 09:00:00 Local="));
+  EXPECT_TRUE(app.Logged("CheckGrowUp showPopup=True"));
+  EXPECT_FALSE(notice->activeSelf());
+  EXPECT_EQ(relayouts, 1);
+  EXPECT_TRUE(clock->hourlyCheckRunning());
+
+  // Moving the device clock moves nothing; real time passing (also in the background) does.
+  const DateTime trusted = TimeServer::currentDate();
+  WallClock::SetOffsetSeconds(3 * 86400 + 1234);
+  EXPECT_EQ(TimeServer::currentDate(), trusted);
+  app.AdvanceRealTime(90);
+  EXPECT_EQ(TimeServer::currentDate(), trusted.AddSeconds(90));
+
+  // A later failed attempt keeps the trusted clock running and the notice hidden.
+  peer.SetReply({});
+  clock->SyncDate();
+  Finish();
+  EXPECT_TRUE(TimeServer::succeeded);
+  EXPECT_FALSE(notice->activeSelf());
+  EXPECT_GE(TimeServer::currentDate(), trusted.AddSeconds(90));
+  EXPECT_LE(TimeServer::currentDate(), trusted.AddSeconds(90.1));
+}
+
+struct BadAnswer {
+  const char* name;
+  ScriptedNtpPeer::Reply reply;
+  bool fromOtherPort = false;
+};
+
+void PrintTo(const BadAnswer& b, std::ostream* os) {
+  *os << b.name;
+}
+
+class TimeServerBadAnswer : public TimeServerTest, public ::testing::WithParamInterface<BadAnswer> {};
+
+TEST_P(TimeServerBadAnswer, IsNoAnswer) {
+  ScriptedNtpPeer peer(GetParam().reply, GetParam().fromOtherPort);
+  Build({peer.address()});
+  app.Step(2);
+  Finish();
+  EXPECT_EQ(peer.requests(), 1);
+  EXPECT_FALSE(TimeServer::succeeded);
+  EXPECT_EQ(TimeServer::ntpDate, DateTime());
+  EXPECT_TRUE(notice->activeSelf());
+  EXPECT_TRUE(app.Logged("NTP時刻取得できず retryInterval=3"));
+  EXPECT_FALSE(app.Logged("SYNCED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, TimeServerBadAnswer,
+    ::testing::Values(BadAnswer{"Short",
+                                [](const std::vector<uint8_t>&) {
+                                  auto d = NtpAnswer(NTP_2023, 0);
+                                  d.resize(47);
+                                  return d;
+                                }},
+                      BadAnswer{"KissOfDeath",
+                                [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_2023, 0, 4, 0); }},
+                      BadAnswer{"ZeroTimestamp", [](const std::vector<uint8_t>&) { return NtpAnswer(0, 0); }},
+                      BadAnswer{"ClientMode", [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_2023, 0, 3); }},
+                      BadAnswer{"FromAnotherPort", Answer(NTP_2023, 0), true}, BadAnswer{"Silent", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TimeServerTest, SilentServersRetryDoublingAlternateAndFallBackOnce) {
+  ScriptedNtpPeer first, second;
+  DaytimePeer daytime("60310 23-01-02 03:04:05 00 0 1 42.5 UTC(NIST) *\n");  // unhealthy
+  TimeServer::daytimeServer = daytime.address();
+  Build({first.address(), second.address()});
+  app.Step(2);
+  Finish();
+  EXPECT_EQ(first.requests(), 1);
+  EXPECT_EQ(daytime.connections(), 1);
+  EXPECT_TRUE(notice->activeSelf());
+
+  for (double expected : {3.0, 6.0, 12.0, 24.0}) {
+    EXPECT_NEAR(NextAttemptAfter(), expected, 1.0 / 30 + 1e-6);
+    Finish();
+  }
+  EXPECT_TRUE(app.Logged("SyncDateRetry 6"));
+  EXPECT_TRUE(app.Logged("NTP時刻取得できず retryInterval=24"));
+  EXPECT_EQ(first.requests(), 3);
+  EXPECT_EQ(second.requests(), 2);
+  EXPECT_EQ(daytime.connections(), 1);  // once per run
+  EXPECT_FALSE(TimeServer::succeeded);
+  EXPECT_TRUE(notice->activeSelf());
+}
+
+TEST_F(TimeServerTest, RetryIntervalStopsGrowingAtOneHour) {
+  ScriptedNtpPeer silent;
+  Build({silent.address()});
+  app.Step(2);
+  Finish();
+  for (int i = 0; i < 11; ++i) {
+    NextAttemptAfter();
+    Finish();
+  }
+  EXPECT_EQ(clock->retryInterval(), 3600.f);
+  EXPECT_TRUE(app.Logged("NTP時刻取得できず retryInterval=3072"));
+  EXPECT_TRUE(app.Logged("NTP時刻取得できず retryInterval=3600"));
+}
+
+TEST_F(TimeServerTest, SyncDateWhileRetryWaitsCancelsItAndWhileRunningIsIgnored) {
+  ScriptedNtpPeer silent;
+  Build({silent.address()});
+  app.Step(2);
+  clock->SyncDate();  // under way: ignored
+  EXPECT_EQ(app.CountLogged("Start SyncDate"), 1);
+  Finish();
+  EXPECT_TRUE(clock->IsInvoking("SyncDateRetry"));
+  clock->SyncDate();
+  EXPECT_FALSE(clock->IsInvoking("SyncDateRetry"));
+  Finish();
+  app.RunSeconds(6.5);  // only the retry scheduled by the second failure, 6 s after it
+  EXPECT_EQ(app.CountLogged("SyncDateRetry"), 1);
+}
+
+TEST_F(TimeServerTest, NetworkComingBackRestartsWithThreeSeconds) {
+  ScriptedNtpPeer silent;
+  app.device().SetReachability(NetworkReachability::NotReachable);
+  Build({silent.address()});
+  app.Step(2);
+  Finish();
+  Finish();  // nothing runs: stay offline for a frame
+  EXPECT_TRUE(clock->connectivityPollRunning());
+  EXPECT_EQ(clock->retryInterval(), 6.f);
+
+  app.RunSeconds(2.5);
+  EXPECT_FALSE(app.Logged("connected"));
+  app.device().SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_TRUE(app.RunUntil([&] { return app.Logged("connected"); }, 1.05));
+  EXPECT_TRUE(clock->requesting());
+  EXPECT_FALSE(clock->IsInvoking("SyncDateRetry"));  // the new attempt cancelled the waiting retry
+  Finish();
+  EXPECT_EQ(app.CountLogged("NTP時刻取得できず retryInterval=3"), 2);
+}
+
+TEST_F(TimeServerTest, PollEndsOnceSynchronised) {
+  ScriptedNtpPeer peer;
+  Build({peer.address()});
+  app.Step(2);
+  Finish();
+  ASSERT_TRUE(clock->connectivityPollRunning());
+  peer.SetReply(Answer(NTP_2023, 0));
+  EXPECT_NEAR(NextAttemptAfter(), 3.0, 0.04);
+  Finish();
+  ASSERT_TRUE(TimeServer::succeeded);
+  app.RunSeconds(1.1);
+  EXPECT_FALSE(clock->connectivityPollRunning());
+}
+
+TEST_F(TimeServerTest, ResumeResynchronisesOnlyAfterStartUp) {
+  ScriptedNtpPeer silent;
+  Build({silent.address()});
+  app.Step();
+  app.scene().SendApplicationPause(true);
+  app.scene().SendApplicationPause(false);
+  EXPECT_TRUE(app.Logged("background resumed"));
+  EXPECT_FALSE(app.Logged("Start SyncDate"));
+
+  app.Step();
+  Finish();
+  ASSERT_EQ(clock->retryInterval(), 6.f);
+  ASSERT_TRUE(clock->connectivityPollRunning());
+  app.scene().SendApplicationPause(true);
+  EXPECT_EQ(app.CountLogged("background resumed"), 1);  // going away does nothing
+  app.scene().SendApplicationPause(false);
+  EXPECT_FALSE(clock->connectivityPollRunning());
+  EXPECT_EQ(app.CountLogged("Start SyncDate"), 2);
+  Finish();
+  EXPECT_EQ(app.CountLogged("NTP時刻取得できず retryInterval=3"), 2);
+}
+
+TEST_F(TimeServerTest, HourlyGrowthCheckAfterEachSuccess) {
+  ScriptedNtpPeer peer(Answer(NTP_2023, 0));
+  Build({peer.address()});
+  app.Step(2);
+  Finish();
+  ASSERT_TRUE(TimeServer::succeeded);
+  app.RunSeconds(3599.9);
+  EXPECT_FALSE(app.Logged("CheckGrowUp showPopup=False"));
+  app.RunSeconds(0.2);
+  EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=False"), 1);
+
+  // A new success restarts the hour.
+  app.RunSeconds(1800);
+  clock->SyncDate();
+  Finish();
+  EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=True"), 2);
+  app.RunSeconds(3599.8);
+  EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=False"), 1);
+  app.RunSeconds(0.3);
+  EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=False"), 2);
+}
