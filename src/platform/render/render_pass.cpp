@@ -15,5 +15,9 @@ void RenderPasses::Add(RenderPass* pass) {
   p.push_back(pass);
   std::stable_sort(p.begin(), p.end(), [](RenderPass* a, RenderPass* b) { return a->order() < b->order(); });
 }
-void RenderPasses::Remove(RenderPass* pass) { std::erase(Passes(), pass); }
-const std::vector<RenderPass*>& RenderPasses::all() { return Passes(); }
+void RenderPasses::Remove(RenderPass* pass) {
+  std::erase(Passes(), pass);
+}
+const std::vector<RenderPass*>& RenderPasses::all() {
+  return Passes();
+}

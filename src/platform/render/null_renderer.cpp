@@ -1,0 +1,9 @@
+#include "platform/render/camera.h"
+#include "platform/render/render_backend.h"
+
+void NullRenderer::EndFrame() {
+  if (Camera* cam = Camera::main()) {
+    queue_.Build(*cam);
+    ++frames_;
+  }
+}

@@ -1,0 +1,71 @@
+#include "platform/render/texture.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/engine/log.h"
+
+namespace {
+std::atomic<uint64_t> g_nextId{1};
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.f + 0.5f);
+}
+}  // namespace
+
+Texture::Texture(int width, int height, Color fill) : width_(width), height_(height), id_(g_nextId++) {
+  PONDREL_ASSERT(width > 0 && height > 0, "Texture size must be positive. Check the width and height you pass.");
+  pixels_.resize(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < pixels_.size(); i += 4) {
+    pixels_[i] = ToByte(fill.r);
+    pixels_[i + 1] = ToByte(fill.g);
+    pixels_[i + 2] = ToByte(fill.b);
+    pixels_[i + 3] = ToByte(fill.a);
+  }
+}
+
+std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::vector<uint8_t> rgba) {
+  PONDREL_ASSERT(rgba.size() == static_cast<size_t>(width) * height * 4,
+                 "Texture::FromRGBA needs width * height * 4 bytes.");
+  auto t = std::make_shared<Texture>(width, height);
+  t->pixels_ = std::move(rgba);
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
+  int w = 0, h = 0, n = 0;
+  stbi_set_flip_vertically_on_load_thread(1);
+  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  stbi_set_flip_vertically_on_load_thread(0);
+  if (!data) {
+    Debug::LogError("Texture: cannot load " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
+    return nullptr;
+  }
+  std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(data);
+  auto t = FromRGBA(w, h, std::move(px));
+  t->name = path;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::White() {
+  static std::shared_ptr<Texture> white = std::make_shared<Texture>(1, 1, Color::White());
+  return white;
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+}
+
+Color Texture::GetPixel(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Texture: an RGBA8 picture kept in memory; the GL renderer uploads it when first drawn and again after
+// MarkChanged. Pixel rows run bottom to top (GL's order); LoadFromFile flips PNGs on reading.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+enum class FilterMode { Point, Bilinear };
+enum class TextureWrapMode { Repeat, Clamp };
+
+class Texture {
+ public:
+  Texture(int width, int height, Color fill = Color::White());
+  // A PNG or JPEG; nullptr (and a logged error) when the file is missing or broken.
+  static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
+  static std::shared_ptr<Texture> FromRGBA(int width, int height, std::vector<uint8_t> rgba);
+  static std::shared_ptr<Texture> White();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  void SetPixel(int x, int y, Color c);
+  Color GetPixel(int x, int y) const;
+  void MarkChanged() { ++version_; }
+
+  FilterMode filterMode = FilterMode::Bilinear;
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  std::string name;
+
+  uint64_t id() const { return id_; }
+  uint64_t version() const { return version_; }
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> pixels_;
+  uint64_t id_;
+  uint64_t version_ = 1;
+};

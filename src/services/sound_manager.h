@@ -1,0 +1,67 @@
+#pragma once
+// SoundManager: the app's few sounds by SoundType. An exclusive sound (music, water) has its own player per
+// type and is not restarted while it plays; any other sound is a one-shot fired on top of what its player
+// plays. Players are scene objects named "AudioSource_" + key, made on first use and kept for the run.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+
+// The value indexes SoundManager::audioClipList. NULL_ stands for the name "NULL" (NULL is a C++ macro).
+enum class SoundType : int32_t {
+  WATER = 0,
+  BGM1 = 1,
+  BGM2 = 2,
+  BGM3 = 3,
+  BGM4 = 4,
+  BGM5 = 5,
+  CLICK = 6,
+  FEED = 7,
+  NULL_ = 8
+};
+
+// "WATER", ..., "NULL".
+const char* SoundTypeName(SoundType type);
+// The SoundType a name stands for, letter case ignored; false for a name that is none.
+bool ParseSoundType(const std::string& name, SoundType& out);
+
+class SoundManager : public Component {
+ public:
+  static constexpr int kClipCount = 8;  // WATER to FEED
+
+  SoundManager();
+  ~SoundManager() override;
+  static SoundManager* instance() { return _instance.Get(); }
+
+  // One clip per SoundType value 0-7. Filled from the packaged sounds when the component wakes; entries
+  // already set are kept, missing files get a short generated tone.
+  std::vector<std::shared_ptr<AudioClip>> audioClipList;
+
+  float Play(SoundType type, bool exclusive, float volume, bool loop, float time);
+  float Play(const std::string& type_str, bool exclusive, float volume, bool loop);
+  void Stop(SoundType type);
+  void Stop(const std::string& type_str);
+  void StopAll();
+  AudioSource* FindAudioSource(SoundType type) const;
+  bool isPlaying(SoundType type) const;
+
+  static std::string KeyOf(SoundType type, bool exclusive);
+  static const std::map<std::string, Ref<GameObject>>& sourceObjects() { return source_objects; }
+
+ protected:
+  void Awake() override;
+
+ private:
+  AudioSource* PlayerFor(const std::string& key);
+  static AudioSource* ExistingPlayer(const std::string& key);
+
+  static inline Ref<SoundManager> _instance;
+  static inline std::map<std::string, Ref<GameObject>> source_objects;
+};
