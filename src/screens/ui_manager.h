@@ -6,8 +6,9 @@
 class UIManager : public Component {
  public:
   static inline UIManager* instance = nullptr;
-  // Set by the growth check when a fish grew; the main screen announces it (and clears it).
-  static inline bool showGlowSizeFlag = false;
+  // Growth in millimetres to announce, set by the growth check when a fish grew; the main screen announces it
+  // and sets it back to 0.
+  static inline float showGlowSizeFlag = 0;
   // Start-up frame counter: 0 at load, 1 after the first frame step; the second frame step runs the start-up
   // sequence and leaves it at 2. Never reset.
   static inline int resolutionChanged = 0;

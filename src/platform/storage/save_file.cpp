@@ -1,0 +1,374 @@
+#include "platform/storage/save_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "core/paths.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+constexpr const char* TYPE_INT = "int";
+constexpr const char* TYPE_BOOL = "bool";
+constexpr const char* TYPE_STRING = "string";
+constexpr const char* TYPE_DATE = "DateTime";
+constexpr const char* TYPE_FISH_LIST = "List<FishData>";
+
+std::string BaseName(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string Errno() {
+  return std::strerror(errno);
+}
+
+// Which file the cached document came from: a rename gives a new inode, so a replaced file never matches.
+struct Identity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> StatFile(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) error = Errno();
+    return std::nullopt;
+  }
+  return Identity{st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+bool ReadWhole(const std::string& path, std::string& out, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Errno();
+    return false;
+  }
+  out.clear();
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = Errno();
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string Stamp() {
+  const DateTime now = DateTime::Now();
+  char s[32];
+  std::snprintf(s, sizeof s, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(), now.Hour(), now.Minute(),
+                now.Second());
+  return s;
+}
+
+std::optional<int32_t> AsInt(const Json& v) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<uint64_t>();
+      if (u <= uint64_t(std::numeric_limits<int32_t>::max())) return int32_t(u);
+      return std::nullopt;
+    }
+    const auto i = v.get<int64_t>();
+    if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) return int32_t(i);
+    return std::nullopt;
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
+        d <= std::numeric_limits<int32_t>::max())
+      return int32_t(d);
+  }
+  return std::nullopt;
+}
+
+std::optional<DateTime> AsDate(const Json& v) {
+  if (!v.is_object()) return std::nullopt;
+  const auto it = v.find("ticks");
+  if (it == v.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned()) {
+    const auto u = it->get<uint64_t>();
+    if (u > uint64_t(DateTime::MaxTicks)) return std::nullopt;
+    return DateTime(int64_t(u));
+  }
+  const auto t = it->get<int64_t>();
+  if (t < 0 || t > DateTime::MaxTicks) return std::nullopt;
+  return DateTime(t);
+}
+
+// A scale. JSON has no NaN or infinity (the writer emits null for them), so null reads back as NaN and the
+// record survives a round trip; the game skips such a fish.
+std::optional<float> AsScale(const Json& v) {
+  if (v.is_number()) return static_cast<float>(v.get<double>());
+  if (v.is_null()) return std::numeric_limits<float>::quiet_NaN();
+  return std::nullopt;
+}
+
+Json DateJson(DateTime d) {
+  Json j = Json::object();
+  j["ticks"] = d.Ticks();
+  return j;
+}
+}  // namespace
+
+struct SaveFile::Doc {
+  Json root = Json::object();
+  std::optional<Identity> identity;  // of the file the root was read from; nullopt = no file
+  bool valid = false;
+};
+
+SaveFile::SaveFile(std::string path) : path_(std::move(path)), doc_(std::make_unique<Doc>()) {}
+SaveFile::~SaveFile() = default;
+
+std::string SaveFile::fileName() const {
+  return BaseName(path_);
+}
+
+bool SaveFile::FileExists() const {
+  struct stat st {};
+  return ::stat(path_.c_str(), &st) == 0;
+}
+
+SaveFile::Doc& SaveFile::Document() {
+  std::string error;
+  const auto id = StatFile(path_, error);
+  if (!error.empty()) throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+  if (doc_->valid && doc_->identity == id) return *doc_;
+  doc_->valid = false;
+  doc_->root = Json::object();
+  doc_->identity = std::nullopt;
+  if (id) {
+    std::string text;
+    if (!ReadWhole(path_, text, error))
+      throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+    Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) Unreadable("the content is not JSON");
+    if (!parsed.is_object()) Unreadable("the content is not a JSON object");
+    doc_->root = std::move(parsed);
+    doc_->identity = id;
+  }
+  doc_->valid = true;
+  return *doc_;
+}
+
+void SaveFile::Unreadable(const std::string& reason) {
+  doc_->valid = false;
+  std::string kept = path_ + ".corrupt-" + Stamp();
+  for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n)
+    kept = path_ + ".corrupt-" + Stamp() + "-" + std::to_string(n);
+  std::string where;
+  if (::rename(path_.c_str(), kept.c_str()) == 0) {
+    quarantined_ = kept;
+    where = "; it was kept as " + BaseName(kept);
+  } else {
+    where = "; it could not be moved aside (" + Errno() + ")";
+  }
+  throw SaveFileError(fileName() + ": the save file is unreadable: " + reason + where, true);
+}
+
+void SaveFile::WrongType(const std::string& key, const char* expected) {
+  Unreadable("the member \"" + key + "\" does not hold a " + expected);
+}
+
+const Json* SaveFile::Member(const std::string& key) {
+  Doc& doc = Document();
+  const auto it = doc.root.find(key);
+  if (it == doc.root.end()) return nullptr;
+  if (!it->is_object()) WrongType(key, "typed value");
+  const auto v = it->find("value");
+  if (v == it->end()) WrongType(key, "typed value");
+  return &*v;
+}
+
+bool SaveFile::KeyExists(const std::string& key) {
+  return Document().root.contains(key);
+}
+
+int32_t SaveFile::LoadInt(const std::string& key, int32_t defaultValue) {
+  const Json* v = Member(key);
+  if (!v) return defaultValue;
+  const auto i = AsInt(*v);
+  if (!i) WrongType(key, "32-bit integer");
+  return *i;
+}
+
+bool SaveFile::LoadBool(const std::string& key, bool defaultValue) {
+  const Json* v = Member(key);
+  if (!v) return defaultValue;
+  if (!v->is_boolean()) WrongType(key, "bool");
+  return v->get<bool>();
+}
+
+std::string SaveFile::LoadString(const std::string& key, const std::string& defaultValue) {
+  const Json* v = Member(key);
+  if (!v) return defaultValue;
+  if (!v->is_string()) WrongType(key, "string");
+  return v->get<std::string>();
+}
+
+DateTime SaveFile::LoadDateTime(const std::string& key, DateTime defaultValue) {
+  const Json* v = Member(key);
+  if (!v) return defaultValue;
+  const auto d = AsDate(*v);
+  if (!d) WrongType(key, "date-time");
+  return *d;
+}
+
+std::vector<FishRecord> SaveFile::LoadFishList(const std::string& key, const std::vector<FishRecord>& defaultValue) {
+  const Json* v = Member(key);
+  if (!v) return defaultValue;
+  if (!v->is_array()) WrongType(key, "list of fish");
+  std::vector<FishRecord> list;
+  list.reserve(v->size());
+  for (const Json& f : *v) {
+    if (!f.is_object()) WrongType(key, "list of fish");
+    FishRecord r;
+    r.born_date = DateTime::Now();
+    if (const auto it = f.find("fish_type_id"); it != f.end()) {
+      const auto id = AsInt(*it);
+      if (!id) WrongType(key, "list of fish");
+      r.fish_type_id = *id;
+    }
+    if (const auto it = f.find("born_date"); it != f.end()) {
+      const auto d = AsDate(*it);
+      if (!d) WrongType(key, "list of fish");
+      r.born_date = *d;
+    }
+    for (auto [name, field] : {std::pair{"body_scale", &r.body_scale}, {"target_body_scale", &r.target_body_scale}}) {
+      if (const auto it = f.find(name); it != f.end()) {
+        const auto s = AsScale(*it);
+        if (!s) WrongType(key, "list of fish");
+        *field = *s;
+      }
+    }
+    list.push_back(r);
+  }
+  return list;
+}
+
+void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
+  Doc& doc = Document();
+  Json entry = Json::object();
+  entry["__type"] = typeName;
+  entry["value"] = std::move(value);
+  doc.root[key] = std::move(entry);
+  try {
+    WriteAtomically(doc.root.dump());
+  } catch (...) {
+    doc.valid = false;  // memory ran ahead of the disk: read the file again next time
+    throw;
+  }
+  std::string error;
+  doc.identity = StatFile(path_, error);
+  doc.valid = doc.identity.has_value();
+}
+
+void SaveFile::SaveInt(const std::string& key, int32_t value) {
+  Store(key, TYPE_INT, value);
+}
+void SaveFile::SaveBool(const std::string& key, bool value) {
+  Store(key, TYPE_BOOL, value);
+}
+void SaveFile::SaveString(const std::string& key, const std::string& value) {
+  Store(key, TYPE_STRING, value);
+}
+void SaveFile::SaveDateTime(const std::string& key, DateTime value) {
+  Store(key, TYPE_DATE, DateJson(value));
+}
+
+void SaveFile::SaveFishList(const std::string& key, const std::vector<FishRecord>& value) {
+  Json list = Json::array();
+  for (const FishRecord& r : value) {
+    Json f = Json::object();
+    f["fish_type_id"] = r.fish_type_id;
+    f["born_date"] = DateJson(r.born_date);
+    f["body_scale"] = r.body_scale;
+    f["target_body_scale"] = r.target_body_scale;
+    list.push_back(std::move(f));
+  }
+  Store(key, TYPE_FISH_LIST, std::move(list));
+}
+
+void SaveFile::DeleteFile() {
+  doc_->valid = false;
+  if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+    throw SaveFileError(fileName() + ": cannot delete the save file (" + Errno() + ")", false);
+}
+
+std::optional<std::string> SaveFile::ReadRaw() const {
+  std::string text, error;
+  if (ReadWhole(path_, text, error)) return text;
+  if (errno == ENOENT) return std::nullopt;
+  throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+}
+
+void SaveFile::ReplaceRaw(const std::string& bytes) {
+  doc_->valid = false;
+  WriteAtomically(bytes);
+}
+
+std::optional<double> SaveFile::LastModifiedUnixSeconds() const {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return std::nullopt;
+  return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
+}
+
+void SaveFile::WriteAtomically(const std::string& bytes) {
+  // One writer per data folder, so a fixed temporary name suffices and a killed run leaves no litter behind.
+  const std::string tmp = path_ + ".tmp";
+  const auto fail = [&](const char* what) {
+    const std::string reason = Errno();
+    ::unlink(tmp.c_str());
+    throw SaveFileError(fileName() + ": cannot " + what + " the save file (" + reason + ")", false);
+  };
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ENOENT && Paths::EnsureDir(FolderOf(path_)))
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) fail("create");
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      fail("write");
+    }
+    done += size_t(n);
+  }
+  if (::fsync(fd) != 0) {
+    ::close(fd);
+    fail("flush");
+  }
+  if (::close(fd) != 0) fail("write");
+  if (::rename(tmp.c_str(), path_.c_str()) != 0) fail("replace");
+  // The rename itself lives in the folder: sync it too, or a power loss may bring back the old file.
+  const int dir = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}

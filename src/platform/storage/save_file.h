@@ -1,0 +1,100 @@
+#pragma once
+// SaveFile: the key-value save package. The file is one JSON object; every stored key is a member
+// {"__type": <type name>, "value": <value>} in that order:
+//
+//   int, bool, text     a JSON number, true/false, a JSON string
+//   date-time           {"ticks": <64-bit tick count>}
+//   list of fish        [{"fish_type_id": n, "born_date": {"ticks": t}, "body_scale": x, "target_body_scale": y}]
+//
+// A store replaces the member of its key and keeps every other member as it is. Every store rewrites the file
+// atomically: the new content goes to a temporary file in the same folder, is flushed to the disk, and is
+// renamed over the old file, so a crash or a power loss leaves either the old or the new file.
+//
+// Bad data: a file that is not a JSON object, or a member read with the wrong type, throws SaveFileError
+// (its message names the file). Before throwing, the unreadable file is moved aside to
+// "<name>.corrupt-<yyyyMMdd-HHmmss>" so that no later store in this run can overwrite what the player had.
+// A missing file or key is not an error: the caller's default is returned.
+//
+// One SaveFile per path; main thread only. The parsed document is kept between calls and re-read only when
+// the file on disk changed.
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+
+class SaveFileError : public std::runtime_error {
+ public:
+  SaveFileError(const std::string& message, bool unreadable) : std::runtime_error(message), unreadable_(unreadable) {}
+  // True when the file's content could not be read (it has been moved aside); false for a failing disk.
+  bool unreadable() const { return unreadable_; }
+
+ private:
+  bool unreadable_;
+};
+
+// One fish as the save file holds it. Fields missing from a stored record keep these defaults; a stored
+// "born_date" that is absent reads as the device's clock at the moment of reading.
+struct FishRecord {
+  int32_t fish_type_id = 0;
+  DateTime born_date;
+  float body_scale = 1;
+  float target_body_scale = 0;
+};
+
+class SaveFile {
+ public:
+  explicit SaveFile(std::string path);
+  ~SaveFile();
+  SaveFile(const SaveFile&) = delete;
+  SaveFile& operator=(const SaveFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The file name without its folder, as error messages name it.
+  std::string fileName() const;
+
+  bool FileExists() const;
+  bool KeyExists(const std::string& key);
+
+  int32_t LoadInt(const std::string& key, int32_t defaultValue);
+  bool LoadBool(const std::string& key, bool defaultValue);
+  std::string LoadString(const std::string& key, const std::string& defaultValue);
+  DateTime LoadDateTime(const std::string& key, DateTime defaultValue);
+  std::vector<FishRecord> LoadFishList(const std::string& key, const std::vector<FishRecord>& defaultValue = {});
+
+  void SaveInt(const std::string& key, int32_t value);
+  void SaveBool(const std::string& key, bool value);
+  void SaveString(const std::string& key, const std::string& value);
+  void SaveDateTime(const std::string& key, DateTime value);
+  void SaveFishList(const std::string& key, const std::vector<FishRecord>& value);
+
+  // Removes the file; a missing file is fine.
+  void DeleteFile();
+
+  // The file's bytes as they are (nullopt when there is no file), and their replacement (atomic, as a store).
+  std::optional<std::string> ReadRaw() const;
+  void ReplaceRaw(const std::string& bytes);
+  // Last modification as seconds since 1970-01-01 00:00 UTC (with the file system's sub-second part);
+  // nullopt when there is no file.
+  std::optional<double> LastModifiedUnixSeconds() const;
+
+  // The name an unreadable file was moved to in this run, if any.
+  const std::optional<std::string>& quarantinedPath() const { return quarantined_; }
+
+ private:
+  struct Doc;
+  const nlohmann::ordered_json* Member(const std::string& key);
+  void Store(const std::string& key, const char* typeName, nlohmann::ordered_json value);
+  Doc& Document();
+  [[noreturn]] void Unreadable(const std::string& reason);
+  [[noreturn]] void WrongType(const std::string& key, const char* expected);
+  void WriteAtomically(const std::string& bytes);
+
+  std::string path_;
+  std::unique_ptr<Doc> doc_;
+  std::optional<std::string> quarantined_;
+};

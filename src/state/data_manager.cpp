@@ -1,0 +1,336 @@
+#include "state/data_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include "clock/time_server.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/storage/save_file.h"
+#include "text/language_helper.h"
+
+namespace {
+const char* Bool(bool b) {
+  return b ? "True" : "False";
+}
+}  // namespace
+
+// ---- the save file ----------------------------------------------------------------------------------------
+
+namespace stored_value_detail {
+SaveFile& Store() {
+  // The folder is read at the first use, so a test that sets its data folder first gets its own file.
+  static SaveFile file(Application::persistentDataPath() + "/" + DataManager::SAVE_FILE_NAME);
+  return file;
+}
+int32_t Load(const char* key, int32_t fallback) {
+  return Store().LoadInt(key, fallback);
+}
+bool Load(const char* key, bool fallback) {
+  return Store().LoadBool(key, fallback);
+}
+std::string Load(const char* key, const std::string& fallback) {
+  return Store().LoadString(key, fallback);
+}
+DateTime Load(const char* key, DateTime fallback) {
+  return Store().LoadDateTime(key, fallback);
+}
+void Save(const char* key, int32_t value) {
+  Store().SaveInt(key, value);
+}
+void Save(const char* key, bool value) {
+  Store().SaveBool(key, value);
+}
+void Save(const char* key, const std::string& value) {
+  Store().SaveString(key, value);
+}
+void Save(const char* key, DateTime value) {
+  Store().SaveDateTime(key, value);
+}
+bool Exists(const char* key) {
+  return Store().KeyExists(key);
+}
+}  // namespace stored_value_detail
+
+namespace sv = stored_value_detail;
+
+// ---- stored values ----------------------------------------------------------------------------------------
+
+StoredValue<int32_t> DataManager::UserGold{
+    "UserGold",
+    0,
+    {.loaded = [](const int32_t& v) { UserGoldView = static_cast<float>(v); },
+     .stored = [](const int32_t& v) { UserGoldViewStep = (static_cast<float>(v) - UserGoldView.Get()) / 45.0f; }}};
+StoredValue<bool> DataManager::isClockMode{"isClockMode", false};
+DataManager::StartTime DataManager::start_time;
+StoredValue<DateTime> DataManager::cleanup_date{
+    "cleanup_date",
+    DateTime(),
+    {.makeDefault = [] { return TimeServer::currentDate().AddDays(-3.5); },
+     .loaded = [](const DateTime& v) { Debug::Log("LOADED _cleanup_date=" + v.ToString()); }}};
+StoredValue<DateTime> DataManager::feed_date{
+    "feed_date",
+    DateTime(),
+    {.makeDefault = [] { return TimeServer::currentDate().AddHours(-24); },
+     .loaded = [](const DateTime& v) { Debug::Log("LOADED _feed_date=" + v.ToString()); }}};
+StoredValue<DateTime> DataManager::feed_bonus_date{
+    "feed_bonus_date",
+    DateTime(),
+    {.makeDefault = [] { return TimeServer::currentDate().AddDays(-1); },
+     .loaded = [](const DateTime& v) { Debug::Log("LOADED _feed_bonus_date=" + v.ToString()); }}};
+StoredValue<DateTime> DataManager::grow_date{
+    "grow_date",
+    DateTime(),
+    {.makeDefault = [] { return TimeServer::currentDate(); },
+     .loaded =
+         [](const DateTime& v) {
+           Debug::Log("grow_date LOADED " + v.ToString() + " server=" + Bool(TimeServer::succeeded));
+         },
+     .stored = [](const DateTime& v) { Debug::Log("SAVE grow_date=" + v.ToString()); }}};
+DataManager::RewardWatchCount DataManager::reward_watch_count;
+DataManager::RewardWatchDate DataManager::reward_watch_date;
+StoredValue<TUTORIL_STATUS> DataManager::tutorial_status{"tutorial_status", P0_INTRO_MESSAGE};
+StoredValue<int32_t> DataManager::BGM{"BGM", 1};
+StoredValue<bool> DataManager::waterSound{"waterSound", true};
+StoredValue<bool> DataManager::NeverSleep{"NeverSleep", true};
+StoredValue<int32_t> DataManager::date_format{"date_format", 0};
+DataManager::Language DataManager::language;
+StoredValue<int32_t> DataManager::reviewAsked{"reviewAsked", 0};
+StoredValue<int32_t> DataManager::AutoFeed{"AutoFeed", 1};
+StoredValue<int32_t> DataManager::bg_type{"bg_type", 0};
+StoredValue<int32_t> DataManager::substrate{"substrate", 0};
+StoredValue<int32_t> DataManager::SubstrateMax{
+    "SubstrateMax", 0, {.limit = [](int32_t v) { return std::min(v, SUBSTRATE_NUM); }}};
+StoredValue<int32_t> DataManager::deco{"deco", 0};
+StoredValue<int32_t> DataManager::DecoMax{"DecoMax", 0, {.limit = [](int32_t v) { return std::min(v, DECO_NUM); }}};
+StoredValue<int32_t> DataManager::plant{"plant", 0};
+StoredValue<int32_t> DataManager::PlantMax{"PlantMax", 0, {.limit = [](int32_t v) { return std::min(v, PLANT_NUM); }}};
+DataManager::UncachedText DataManager::whatsNewVersion{"whatsNewVersion"};
+DataManager::TransferCode DataManager::transferCode;
+DataManager::FishList DataManager::player_fish_list;
+DataManager::SatietyRate DataManager::satiety_rate;
+DataManager::Cleanliness DataManager::cleanliness;
+DataManager::DayCount DataManager::day_count;
+
+// ---- values with rules of their own -----------------------------------------------------------------------
+
+DateTime DataManager::StartTime::Get() const {
+  if (!loaded_) {
+    // Held but not stored: the first synchronisation stores the real first day.
+    value_ = sv::Store().LoadDateTime("start_time", TimeServer::currentDate());
+    loaded_ = true;
+    Debug::Log("start_time DUMMY " + value_.ToString() + " server=" + Bool(TimeServer::succeeded));
+  }
+  return value_;
+}
+
+void DataManager::StartTime::Set(DateTime date) {
+  if (sv::Exists("start_time")) return;
+  value_ = date;
+  loaded_ = true;
+  sv::Save("start_time", date);
+}
+
+int32_t DataManager::RewardWatchCount::Get() const {
+  raw_.Get();
+  if (!TimeServer::succeeded) return raw_.Get();
+  const DateTime now = TimeServer::currentDate();
+  if (CalendarDaysBetween(reward_watch_date.Get(), now) > 0) {
+    // A new day. Both writes set memory before they store, so the reset holds even when the disk fails.
+    try {
+      raw_.Set(0);
+      reward_watch_date.Set(now);
+    } catch (const SaveFileError& e) {
+      // A failing disk is ignored here, but an unreadable file must still reach the save-error message.
+      if (e.unreadable()) Debug::LogException(e);
+    }
+  }
+  return raw_.Get();
+}
+
+DateTime DataManager::RewardWatchDate::Get() const {
+  if (!loaded_) {
+    if (sv::Exists("reward_watch_date")) {
+      value_ = sv::Store().LoadDateTime("reward_watch_date", DateTime());
+    } else {
+      value_ = TimeServer::currentDate();
+      sv::Save("reward_watch_date", value_);
+      reward_watch_count.raw_.Set(0);
+    }
+    loaded_ = true;
+  }
+  return value_;
+}
+
+void DataManager::RewardWatchDate::Set(DateTime date) {
+  value_ = date;
+  loaded_ = true;
+  sv::Save("reward_watch_date", date);
+}
+
+const std::string& DataManager::Language::Get() const {
+  static const std::string en = "en";
+  if (!loaded_) {
+    value_ = sv::Exists("language") ? sv::Store().LoadString("language", "") : LanguageHelper::GetLanguageCode();
+    loaded_ = true;
+  }
+  return value_ == "en" || value_ == "ja" ? value_ : en;
+}
+
+void DataManager::Language::Set(const std::string& code) {
+  value_ = code;
+  loaded_ = true;
+  sv::Save("language", code);
+}
+
+std::string DataManager::UncachedText::Get() const {
+  return sv::Store().LoadString(key_, "");
+}
+void DataManager::UncachedText::Set(const std::string& v) {
+  sv::Save(key_, v);
+}
+
+const std::string& DataManager::TransferCode::Get() const {
+  if (sv::Exists("transferCode")) value_ = sv::Store().LoadString("transferCode", "");
+  return value_;
+}
+
+void DataManager::TransferCode::Set(const std::string& v) {
+  value_ = v;
+  sv::Save("transferCode", v);
+}
+
+DataManager::FishList::List& DataManager::FishList::Get() const {
+  if (!loaded_) {
+    for (const FishRecord& r : sv::Store().LoadFishList("player_fish_list")) {
+      auto fish = std::make_shared<FishData>(r.fish_type_id, r.born_date, r.body_scale);
+      fish->target_body_scale = r.target_body_scale;
+      list_.push_back(std::move(fish));
+    }
+    loaded_ = true;
+  }
+  return list_;
+}
+
+// ---- care rules -------------------------------------------------------------------------------------------
+// Single precision throughout, as the rules are defined; the float results decide the percent boundaries.
+
+namespace {
+constexpr float SATIETY_HOURS = 48;
+constexpr float HOURS_PER_PERCENT = 0.48f;
+constexpr int32_t AUTO_FEED_FLOOR = 80;
+constexpr int32_t AUTO_FEED_ON = 2;
+
+// ceil of a percentage, limited to 0..100 before the conversion so that far-off dates cannot overflow.
+int32_t Percent(float p) {
+  return static_cast<int32_t>(std::ceil(std::clamp(p, 0.0f, 100.0f)));
+}
+
+// The feed date from which the satiety counts down from `percent`.
+DateTime FeedDateFor(DateTime now, int32_t percent) {
+  const float hours = static_cast<float>(100 - percent) * HOURS_PER_PERCENT;
+  return now.AddHours(-static_cast<double>(hours));
+}
+}  // namespace
+
+int32_t DataManager::SatietyRate::Get() const {
+  const DateTime now = TimeServer::currentDate();
+  const float h = static_cast<float>((now - feed_date.Get()).TotalHours());
+  int32_t s = Percent((h / -SATIETY_HOURS + 1.0f) * 100.0f);
+  if (s < AUTO_FEED_FLOOR && AutoFeed.Get() == AUTO_FEED_ON) {
+    s = AUTO_FEED_FLOOR;
+    feed_date = FeedDateFor(now, AUTO_FEED_FLOOR);
+  }
+  return s;
+}
+
+void DataManager::SatietyRate::Set(int32_t v) {
+  v = std::clamp(v, 0, 100);
+  if (v == 0) return;
+  // A starving tank restarts its growth clock when the fish eat again.
+  if (Get() == 0) grow_date = TimeServer::currentDate();
+  feed_date = FeedDateFor(TimeServer::currentDate(), v);
+}
+
+int32_t DataManager::Cleanliness::Get() const {
+  const float t = static_cast<float>((TimeServer::currentDate() - cleanup_date.Get()).TotalDays());
+  return Percent((t / -7.0f + 1.0f) * 100.0f);
+}
+
+int32_t DataManager::DayCount::Get() const {
+  return std::max(1, CalendarDaysBetween(start_time.Get(), TimeServer::currentDate()) + 1);
+}
+
+bool DataManager::CanGetCleanUpBonus() {
+  return CalendarDaysBetween(cleanup_date.Get(), TimeServer::currentDate()) >= 1 && TimeServer::succeeded;
+}
+
+bool DataManager::CanGetFeedBonus() {
+  return CalendarDaysBetween(feed_bonus_date.Get(), TimeServer::currentDate()) >= 1 && TimeServer::succeeded;
+}
+
+// ---- catalogue --------------------------------------------------------------------------------------------
+
+namespace {
+template <size_t N>
+int32_t NextPrice(const std::array<int32_t, N>& list, int32_t bought, const char* misuse) {
+  PONDREL_ASSERT(bought < static_cast<int32_t>(N), misuse);
+  // A counter below 0 (possible in an edited file) offers the first item.
+  return list[static_cast<size_t>(std::max(bought, 0))];
+}
+}  // namespace
+
+int32_t DataManager::GetFishPrice(int32_t id) {
+  PONDREL_ASSERT(id >= 0 && id < FISH_TYPE_NUM, "GetFishPrice takes a fish id 0..FISH_TYPE_NUM-1.");
+  return BASE_PRICE_LIST[static_cast<size_t>(id)] + 500 * static_cast<int32_t>(player_fish_list.size());
+}
+
+int32_t DataManager::GetSellPrice(int32_t id) {
+  PONDREL_ASSERT(id >= 0 && id < FISH_TYPE_NUM, "GetSellPrice takes a fish id 0..FISH_TYPE_NUM-1.");
+  return BASE_PRICE_LIST[static_cast<size_t>(id)] - 500;
+}
+
+int32_t DataManager::GetSubstratePrice() {
+  return NextPrice(SUBSTRATE_PRICE_LIST, SubstrateMax,
+                   "Every substrate is bought: ask for the price only while SubstrateMax < SUBSTRATE_NUM.");
+}
+
+int32_t DataManager::GetDecoPrice() {
+  return NextPrice(DECO_PRICE_LIST, DecoMax, "Every ornament is bought: ask only while DecoMax < DECO_NUM.");
+}
+
+int32_t DataManager::GetPlantPrice() {
+  return NextPrice(PLANT_PRICE_LIST, PlantMax, "Every plant is bought: ask only while PlantMax < PLANT_NUM.");
+}
+
+// ---- fish list and file -----------------------------------------------------------------------------------
+
+std::shared_ptr<FishData> DataManager::AddPlayerFish(int32_t fish_type, DateTime born_date, float body_size) {
+  auto fish = std::make_shared<FishData>(fish_type, born_date, body_size);
+  player_fish_list.Get().push_back(fish);
+  return fish;
+}
+
+void DataManager::RemovePlayerFish(int32_t index) {
+  auto& list = player_fish_list.Get();
+  if (index >= 0 && static_cast<size_t>(index) < list.size()) list.erase(list.begin() + index);
+}
+
+void DataManager::SavePlayerFishList() {
+  const auto& list = player_fish_list.Get();
+  if (!list.empty()) {
+    std::ostringstream s;
+    s << list.front()->body_scale;
+    Debug::Log("SavePlayerFishList scale=" + s.str());
+  }
+  std::vector<FishRecord> records;
+  records.reserve(list.size());
+  for (const auto& f : list) records.push_back({f->fish_type_id, f->born_date, f->body_scale, f->target_body_scale});
+  sv::Store().SaveFishList("player_fish_list", records);
+}
+
+void DataManager::ClearAllData() {
+  sv::Store().DeleteFile();
+}

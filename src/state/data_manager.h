@@ -1,0 +1,283 @@
+#pragma once
+// DataManager: the game's whole memory between runs, as static named values, plus the care rules derived
+// from the stored dates and the catalogue with its prices.
+//
+//   Stored values    read lazily from PondrelData.svk at the first read, then served from memory; every
+//                    write stores the key at once (see stored_value.h for the value objects).
+//   Derived values   satiety_rate, cleanliness, day_count: computed from the stored dates and the trusted
+//                    TimeServer::currentDate() on every read.
+//   Catalogue        counts and price lists; GetFishPrice and friends.
+//
+// The save file is Application::persistentDataPath() + "/PondrelData.svk", fixed at the first access. An
+// unreadable file throws SaveFileError (the message names the file) out of the read or write that met it;
+// the file is kept under a new name first, so nothing the player had is lost.
+//
+// Main thread only.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_time.h"
+#include "state/fish_data.h"
+#include "state/stored_value.h"
+
+// The tutorial phase; phases are compared by order.
+enum TUTORIL_STATUS : int32_t {
+  P0_INTRO_MESSAGE = 0,
+  P1_CLEAN_UP = 1,
+  P2_FEED = 2,
+  P3_END = 3,
+};
+
+class DataManager {
+ public:
+  DataManager() = delete;
+
+  static constexpr const char* SAVE_FILE_NAME = "PondrelData.svk";
+
+  // ---- catalogue -------------------------------------------------------------------------------------
+  static constexpr int32_t FISH_TYPE_NUM = 31;
+  static constexpr int32_t BACKGROUND_NUM = 8;
+  static constexpr int32_t BGM_NUM = 5;
+  static constexpr int32_t SUBSTRATE_NUM = 4;
+  static constexpr int32_t DECO_NUM = 4;
+  static constexpr int32_t PLANT_NUM = 2;
+  // Rewarded videos that pay per day; the remote settings may replace it for the run (not stored).
+  static inline int32_t RewardMaxCount = 10;
+
+  static constexpr std::array<int32_t, FISH_TYPE_NUM> BASE_PRICE_LIST = {
+      2000, 2000, 2000, 2000, 2000, 2000,  // 0-5
+      2500, 2500, 2500, 2500, 2500, 2500,  // 6-11
+      3000, 3000, 3000,                    // 12-14
+      1500, 1500, 1500, 1500, 1500, 1500,  // 15-20
+      2500, 2500, 2500, 2500, 2500, 2500,  // 21-26
+      1500, 1500, 1500, 1500,              // 27-30
+  };
+  static constexpr std::array<int32_t, SUBSTRATE_NUM> SUBSTRATE_PRICE_LIST = {500, 1000, 1500, 2000};
+  static constexpr std::array<int32_t, DECO_NUM> DECO_PRICE_LIST = {500, 1000, 1500, 2000};
+  static constexpr std::array<int32_t, PLANT_NUM> PLANT_PRICE_LIST = {500, 1500};
+
+  // Every owned fish adds 500 to the price of the next one, whatever its kind.
+  static int32_t GetFishPrice(int32_t id);
+  static int32_t GetSellPrice(int32_t id);
+  // The price of the next decoration of each kind; ask only while its counter is below the catalogue count.
+  static int32_t GetSubstratePrice();
+  static int32_t GetDecoPrice();
+  static int32_t GetPlantPrice();
+
+  // ---- value objects with rules of their own ---------------------------------------------------------
+
+  // start_time: the tank's first day. Until it is stored it reads as currentDate at the first read. A write
+  // is ignored once the file holds the key, so the first synchronised date stays for ever.
+  class StartTime : public ValueObject {
+   public:
+    DateTime Get() const;
+    operator DateTime() const { return Get(); }
+    void Set(DateTime date);
+    StartTime& operator=(DateTime date) {
+      Set(date);
+      return *this;
+    }
+
+   private:
+    mutable DateTime value_;
+    mutable bool loaded_ = false;
+  };
+
+  // reward_watch_count: every read first applies the daily reset (with a synchronised clock, a count from an
+  // earlier calendar day becomes 0, stored together with today's reward_watch_date).
+  class RewardWatchCount : public ValueObject {
+   public:
+    int32_t Get() const;
+    operator int32_t() const { return Get(); }
+    void Set(int32_t v) { raw_.Set(v); }
+    RewardWatchCount& operator=(int32_t v) {
+      Set(v);
+      return *this;
+    }
+    RewardWatchCount& operator+=(int32_t d) {
+      Set(Get() + d);
+      return *this;
+    }
+
+   private:
+    friend class DataManager;
+    mutable StoredValue<int32_t> raw_{"reward_watch_count", 0};
+  };
+
+  // reward_watch_date: with no key, the first read stores currentDate and a reward_watch_count of 0.
+  class RewardWatchDate : public ValueObject {
+   public:
+    DateTime Get() const;
+    operator DateTime() const { return Get(); }
+    void Set(DateTime date);
+    RewardWatchDate& operator=(DateTime date) {
+      Set(date);
+      return *this;
+    }
+
+   private:
+    mutable DateTime value_;
+    mutable bool loaded_ = false;
+  };
+
+  // language: the stored code, or the device's language at the first read. Reads give "en" or "ja" only
+  // (anything else reads as "en"); the held and stored value is whatever was written.
+  class Language : public ValueObject {
+   public:
+    const std::string& Get() const;
+    operator std::string() const { return Get(); }
+    void Set(const std::string& code);
+    Language& operator=(const std::string& code) {
+      Set(code);
+      return *this;
+    }
+    bool operator==(std::string_view code) const { return Get() == code; }
+
+   private:
+    mutable std::string value_;
+    mutable bool loaded_ = false;
+  };
+
+  // A text that is read from the file at every read (never cached).
+  class UncachedText : public ValueObject {
+   public:
+    explicit UncachedText(const char* key) : key_(key) {}
+    std::string Get() const;
+    operator std::string() const { return Get(); }
+    void Set(const std::string& v);
+    UncachedText& operator=(const std::string& v) {
+      Set(v);
+      return *this;
+    }
+    bool operator==(std::string_view v) const { return Get() == v; }
+
+   private:
+    const char* key_;
+  };
+
+  // transferCode: every read reloads the key if the file holds it (the cloud transfer may have replaced the
+  // file); otherwise the value in memory is returned.
+  class TransferCode : public ValueObject {
+   public:
+    const std::string& Get() const;
+    operator std::string() const { return Get(); }
+    void Set(const std::string& v);
+    TransferCode& operator=(const std::string& v) {
+      Set(v);
+      return *this;
+    }
+    bool operator==(std::string_view v) const { return Get() == v; }
+
+   private:
+    mutable std::string value_;
+  };
+
+  // player_fish_list: the owned fish in order, loaded at the first access. Records are shared so that a
+  // swimming body or a screen may keep one while the list changes. Stored only by SavePlayerFishList().
+  class FishList : public ValueObject {
+   public:
+    using List = std::vector<std::shared_ptr<FishData>>;
+    List& Get() const;
+    size_t size() const { return Get().size(); }
+    bool empty() const { return Get().empty(); }
+    const std::shared_ptr<FishData>& operator[](size_t i) const { return Get()[i]; }
+    List::iterator begin() const { return Get().begin(); }
+    List::iterator end() const { return Get().end(); }
+
+   private:
+    mutable List list_;
+    mutable bool loaded_ = false;
+  };
+
+  // satiety_rate (0..100 percent): falls from 100 to 0 in the 48 hours after feed_date. With automatic
+  // feeding on it never reads below 80 (the read moves feed_date). A write of v > 0 (eating) moves feed_date
+  // so that the satiety counts down from v, and restarts the growth clock of a starving tank.
+  class SatietyRate : public ValueObject {
+   public:
+    int32_t Get() const;
+    operator int32_t() const { return Get(); }
+    void Set(int32_t v);
+    SatietyRate& operator=(int32_t v) {
+      Set(v);
+      return *this;
+    }
+    SatietyRate& operator+=(int32_t d) {
+      Set(Get() + d);
+      return *this;
+    }
+  };
+
+  // cleanliness (0..100 percent): falls from 100 to 0 in the 7 days after cleanup_date.
+  class Cleanliness : public ValueObject {
+   public:
+    int32_t Get() const;
+    operator int32_t() const { return Get(); }
+  };
+
+  // day_count (1 and up): the tank's day, counted in calendar days from start_time; the first day is 1.
+  class DayCount : public ValueObject {
+   public:
+    int32_t Get() const;
+    operator int32_t() const { return Get(); }
+  };
+
+  // ---- stored values ---------------------------------------------------------------------------------
+  static StoredValue<int32_t> UserGold;
+  static StoredValue<bool> isClockMode;
+  static StartTime start_time;
+  static StoredValue<DateTime> cleanup_date;
+  static StoredValue<DateTime> feed_date;
+  static StoredValue<DateTime> feed_bonus_date;
+  static StoredValue<DateTime> grow_date;
+  static RewardWatchCount reward_watch_count;
+  static RewardWatchDate reward_watch_date;
+  static StoredValue<TUTORIL_STATUS> tutorial_status;
+  static StoredValue<int32_t> BGM;
+  static StoredValue<bool> waterSound;
+  static StoredValue<bool> NeverSleep;
+  static StoredValue<int32_t> date_format;
+  static Language language;
+  static StoredValue<int32_t> reviewAsked;
+  static StoredValue<int32_t> AutoFeed;
+  static StoredValue<int32_t> bg_type;
+  static StoredValue<int32_t> substrate;
+  static StoredValue<int32_t> SubstrateMax;
+  static StoredValue<int32_t> deco;
+  static StoredValue<int32_t> DecoMax;
+  static StoredValue<int32_t> plant;
+  static StoredValue<int32_t> PlantMax;
+  static UncachedText whatsNewVersion;
+  static TransferCode transferCode;
+  static FishList player_fish_list;
+
+  // ---- values never stored ---------------------------------------------------------------------------
+  // The gold as displayed; moves towards UserGold by UserGoldViewStep per frame.
+  static inline MemoryValue<float> UserGoldView{0};
+  // A 45th of the distance from the displayed to the real gold, set by every write of UserGold.
+  static inline MemoryValue<float> UserGoldViewStep{0};
+  static SatietyRate satiety_rate;
+  static Cleanliness cleanliness;
+  static DayCount day_count;
+  // Every player owns every background and every music track.
+  static constexpr FixedValue<int32_t> BackgroundMax{BACKGROUND_NUM};
+  static constexpr FixedValue<int32_t> BGMMax{BGM_NUM};
+
+  // ---- daily bonus tests (the caller stores the dates) ------------------------------------------------
+  // A cleaning on a later calendar day than the last one, with a synchronised clock.
+  static bool CanGetCleanUpBonus();
+  // The fish filled up on a later calendar day than the last paid feeding bonus, with a synchronised clock.
+  static bool CanGetFeedBonus();
+
+  // ---- fish list and file ----------------------------------------------------------------------------
+  // Appends a new record (nothing is stored; the growth check that follows stores the list).
+  static std::shared_ptr<FishData> AddPlayerFish(int32_t fish_type, DateTime born_date, float body_size);
+  // Removes the record at `index` if there is one (nothing is stored).
+  static void RemovePlayerFish(int32_t index);
+  static void SavePlayerFishList();
+  // Deletes the save file; values in memory stay until the next start.
+  static void ClearAllData();
+};

@@ -1,0 +1,100 @@
+#include "state/fish_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "clock/time_server.h"
+#include "platform/engine/log.h"
+#include "screens/ui_manager.h"
+#include "state/data_manager.h"
+#include "tank/fish_type.h"
+
+FishData::FishData(int32_t fish_type_id, DateTime born_date, float body_scale)
+    : fish_type_id(fish_type_id), born_date(born_date), body_scale(body_scale) {}
+
+void FishData::DeleteFishBody() {
+  GameObject* body = fishBody.Get();
+  if (!body) return;
+  if (deleteFishBody) {
+    deleteFishBody(body);
+  } else {
+    GameObject::Destroy(body);
+  }
+  fishBody.Reset();
+}
+
+float FishData::MaxScale(int fishCount) {
+  float cap = 1.5f;
+  if (fishCount <= 1) {
+    cap = 5.0f;
+  } else if (fishCount == 2) {
+    cap = 3.5f;
+  } else if (fishCount == 3) {
+    cap = 3.0f;
+  } else if (fishCount == 4) {
+    cap = 2.5f;
+  } else if (fishCount <= 6) {
+    cap = 2.0f;
+  }
+  return std::clamp(cap, 1.5f, 5.0f);
+}
+
+bool FishData::IsValid() const {
+  return fish_type_id >= 0 && fish_type_id < DataManager::FISH_TYPE_NUM && std::isfinite(body_scale);
+}
+
+float FishData::CulcGrowUp(bool forPopup) {
+  if (!IsValid()) {
+    // Left as it is: the following ExecuteGrowUp keeps the stored scale.
+    target_body_scale = body_scale;
+    return 0;
+  }
+  const float cap = MaxScale(static_cast<int>(DataManager::player_fish_list.size()));
+  const DateTime now = TimeServer::currentDate();
+  const DateTime fedUntil = DataManager::feed_date.Get().AddDays(2);
+  const DateTime from = std::max(born_date, DataManager::grow_date.Get());
+  // Starving fish do not grow: without automatic feeding, growth counts only up to 48 h after feeding.
+  const DateTime to = fedUntil < now && DataManager::AutoFeed.Get() != 2 ? fedUntil : now;
+  const float days = static_cast<float>((to - from).TotalDays());
+
+  float target = std::clamp(body_scale + days / GROWUP_CYCLE, 1.0f, cap);
+  // Never shrink; a fish already above the ceiling keeps its size.
+  target = std::max(target, body_scale);
+  target_body_scale = target;
+
+  const float delta = target - body_scale;
+  if (delta >= 0.0025f || (delta > 0.000001f && target == cap) || !forPopup) return std::max(0.1f, delta / 0.025f);
+  return 0;
+}
+
+void FishData::ExecuteGrowUp() {
+  body_scale = target_body_scale;
+  if (GameObject* body = fishBody.Get()) {
+    if (auto* type = body->GetComponent<FishType>()) type->UpdateScale(body_scale);
+  }
+}
+
+void FishData::CheckGrowUp(bool showPopup) {
+  Debug::Log(std::string("CheckGrowUp showPopup=") + (showPopup ? "True" : "False") +
+             " /currentDate=" + TimeServer::currentDate().ToString());
+  float x = 0;
+  for (const auto& fish : DataManager::player_fish_list) x = std::max(x, fish->CulcGrowUp(showPopup));
+  if (x <= 0) return;
+  for (const auto& fish : DataManager::player_fish_list) fish->ExecuteGrowUp();
+  CheckSize();
+  DataManager::SavePlayerFishList();
+  DataManager::grow_date = TimeServer::currentDate();
+  if (showPopup) UIManager::showGlowSizeFlag = x;
+}
+
+void FishData::CheckSize() {
+  if (DataManager::player_fish_list.empty()) return;
+  max_mm = 40;
+  min_mm = 200;
+  for (const auto& fish : DataManager::player_fish_list) {
+    if (!fish->IsValid()) continue;
+    const float mm = ScaleToMM(fish->body_scale);
+    max_mm = std::max(max_mm, mm);
+    min_mm = std::min(min_mm, mm);
+  }
+}

@@ -1,0 +1,5 @@
+#include "tank/fish_type.h"
+
+void FishType::UpdateScale(float scale) {
+  _scale = scale;
+}
