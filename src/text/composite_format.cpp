@@ -237,16 +237,17 @@ std::string FormatNumber(const FormatArg& value, std::string_view format) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d < 0 ? "-Infinity" : "Infinity";
   }
-  const Number exact = floating                               ? ExactDigits(value.floatingValue())
-                       : value.kind() == FormatArg::Kind::Int ? FromInteger(value.intValue())
-                                                              : FromUnsigned(value.uintValue(), false);
   const auto [kind, precision] = StandardFormat(format);
-  if (format.empty() || ((kind == 'G' || kind == 'g' || kind == 'R' || kind == 'r') && precision <= 0)) {
-    if (!floating) return General(exact, 1 << 30, 'E');
+  if (floating && (format.empty() || ((kind == 'G' || kind == 'g' || kind == 'R' || kind == 'r') && precision <= 0))) {
     const Number shortest = ShortestDigits(value.floatingValue(), isFloat);
     const int maxDigits = std::max(static_cast<int>(shortest.digits.size()), isFloat ? 7 : 15);
     return General(shortest, maxDigits, kind == 'g' ? 'e' : 'E');
   }
+  const Number exact = floating                               ? ExactDigits(value.floatingValue())
+                       : value.kind() == FormatArg::Kind::Int ? FromInteger(value.intValue())
+                                                              : FromUnsigned(value.uintValue(), false);
+  if (format.empty() || ((kind == 'G' || kind == 'g' || kind == 'R' || kind == 'r') && precision <= 0))
+    return General(exact, 1 << 30, 'E');
   switch (kind) {
     case 'G':
     case 'g': {

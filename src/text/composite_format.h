@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class FormatArg {
  public:
@@ -39,6 +40,9 @@ class FormatArg {
   FormatArg(const char* s) : kind_(Kind::String), s_(s) {}
   FormatArg(std::string_view s) : kind_(Kind::String), s_(s) {}
   FormatArg(const std::string& s) : kind_(Kind::String), s_(s) {}
+  // The game's stored and in-memory values (DataManager::UserGold...) format as the value they hold.
+  template <class V>
+  requires(!std::is_arithmetic_v<V> && requires(const V& v) { v.Get(); }) FormatArg(const V& v) : FormatArg(v.Get()) {}
   FormatArg(char) = delete;  // a char would print as its code; pass a string
 
   Kind kind() const { return kind_; }

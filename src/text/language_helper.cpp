@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/device/device.h"
+#include "state/data_manager.h"
 
 namespace {
 
@@ -234,15 +235,15 @@ const Tables& tables() {
   return t;
 }
 
-std::string CurrentLanguage() {
-  return LanguageHelper::GetLanguageCode();
+bool Japanese() {
+  return DataManager::language.Get() == "ja";
 }
 
 const std::string& Lookup(const Table& table, int64_t id, const char* what) {
   if (id < 0 || id >= static_cast<int64_t>(table.size()))
     throw std::out_of_range(std::string(what) + " id " + std::to_string(id) + " is outside 0-" +
                             std::to_string(table.size() - 1) + "; pass only ids of the catalogue");
-  return table[static_cast<size_t>(id)][CurrentLanguage() == "ja" ? 0 : 1];
+  return table[static_cast<size_t>(id)][Japanese() ? 0 : 1];
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "state/stored_value.h"
+
 namespace {
 
 struct NumberCase {
@@ -94,6 +96,10 @@ TEST(CompositeFormat, PlaceholdersBracesAndAlignment) {
   // Width counts characters, not bytes.
   EXPECT_EQ(CompositeFormat::Format("[{0,4}]", "金魚"), "[  金魚]");
   EXPECT_EQ(CompositeFormat::Format("no placeholders"), "no placeholders");
+  // The game's value objects format as the value they hold.
+  const MemoryValue<int32_t> gold(12345);
+  const MemoryValue<float> size(42.25f);
+  EXPECT_EQ(CompositeFormat::Format("{0:#,0}G {1:f1}mm", gold, size), "12,345G 42.3mm");
 }
 
 TEST(CompositeFormatDeathTest, MalformedFormatsAreCallerErrors) {
