@@ -1,0 +1,98 @@
+#include "platform/ui/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/font.h"
+#include "platform/ui/rich_text.h"
+#include "ui_test_support.h"
+
+namespace {
+// The lines of a layout as strings (glyphs grouped by baseline).
+std::vector<std::string> Lines(const TextLayout& l) {
+  std::vector<std::string> out;
+  float y = 1e9f;
+  for (const LaidGlyph& g : l.glyphs) {
+    if (out.empty() || std::abs(g.y - y) > 1e-3f) {
+      out.emplace_back();
+      y = g.y;
+    }
+    AppendUtf8(out.back(), g.cp);
+  }
+  return out;
+}
+
+TextLayout Lay(const std::string& text, float width, TextAnchor align = TextAnchor::UpperLeft, bool wrap = true) {
+  TextLayout l;
+  TextLayoutParams p;
+  p.fontSize = 40;
+  p.width = width;
+  p.height = 400;
+  p.alignment = align;
+  p.wrap = wrap;
+  LayoutText(Font::Default(), ParseRichText(text), p, l);
+  return l;
+}
+
+TEST(Font, FindsJapaneseFaceThroughFontconfig) {
+  int index = -1;
+  const std::string path = Font::Locate(index);
+  ASSERT_FALSE(path.empty()) << "fonts-noto-cjk is part of the set-up";
+  EXPECT_GE(index, 0);
+  Font& f = Font::Default();
+  ASSERT_TRUE(f.loaded());
+  EXPECT_TRUE(f.HasGlyph(U'あ'));
+  EXPECT_TRUE(f.HasGlyph(U'飼'));
+  EXPECT_TRUE(f.HasGlyph(U'G'));
+  const AtlasGlyph& g = f.Glyph(U'金', 32, false);
+  EXPECT_TRUE(g.drawable);
+  EXPECT_GT(g.width, 10);
+  EXPECT_GT(f.Advance(U'W', true), f.Advance(U'W', false));
+}
+
+TEST(TextLayout, WrapsEnglishAtSpacesAndJapaneseBetweenCharacters) {
+  const float w = Font::Default().Advance(U'x', false) * 40;
+  // A box just wide enough for the first three words.
+  const float three = Lay("Keep the code", 1e6f).contentWidth;
+  const TextLayout english = Lay("Keep the code in a safe place.", three + 0.5f);
+  const auto lines = Lines(english);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Keepthecode");
+  std::string joined;
+  for (const auto& l : lines) joined += l;
+  EXPECT_EQ(joined, "Keepthecodeinasafeplace.");
+  EXPECT_LE(english.contentWidth, three + 0.5f);
+  // A trailing space never widens a line.
+  EXPECT_NEAR(Lay("Keep the code ", 1e6f).contentWidth, three, 1e-3);
+  // Japanese breaks anywhere, but never before the full stop.
+  const float em = 40;
+  const auto jp = Lines(Lay("新しいスマホで復元してください。", em * 7.5f));
+  ASSERT_EQ(jp.size(), 3u);
+  EXPECT_EQ(jp[0], "新しいスマホで");
+  for (const auto& line : jp) EXPECT_NE(line.rfind("。", 0), 0u) << "a line starts with the full stop";
+  // A word wider than the box is broken inside it; explicit breaks always break.
+  EXPECT_GE(Lay("Cleanness", w * 3).lineCount, 3);
+  EXPECT_EQ(Lay("a\n\nb", 1000).lineCount, 3);
+  EXPECT_EQ(Lay("long line without any wrapping", 50, TextAnchor::UpperLeft, false).lineCount, 1);
+}
+
+TEST(TextLayout, AlignsLinesAndStacksMixedSizes) {
+  const TextLayout left = Lay("Gold", 600, TextAnchor::UpperLeft);
+  const TextLayout centre = Lay("Gold", 600, TextAnchor::MiddleCenter);
+  const TextLayout right = Lay("Gold", 600, TextAnchor::LowerRight);
+  const float width = left.contentWidth;
+  EXPECT_NEAR(left.glyphs.front().x, 0, 1e-3);
+  EXPECT_NEAR(centre.glyphs.front().x, (600 - width) / 2, 1e-2);
+  EXPECT_NEAR(right.glyphs.front().x, 600 - width, 1e-2);
+  // Vertically: the middle sits halfway between top and bottom.
+  EXPECT_NEAR(centre.glyphs.front().y, (left.glyphs.front().y + right.glyphs.front().y) / 2, 1e-2);
+
+  // A big line pushes the next baseline down by its own height.
+  const TextLayout mixed = Lay("\nDaily reward\n<size=120><b>300G</b></size>", 1000);
+  ASSERT_EQ(mixed.lineCount, 3);
+  const LaidGlyph& d = mixed.glyphs.front();
+  const LaidGlyph& g = mixed.glyphs.back();
+  EXPECT_EQ(g.size, 120);
+  EXPECT_TRUE(g.bold);
+  EXPECT_NEAR(d.y - g.y, 120 * Font::Default().lineHeight(), 0.5f);
+}
+}  // namespace
