@@ -1,0 +1,278 @@
+#include "platform/storage/save_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+TEST(SaveFile, ValuesWrittenByTheStoreReadBackInAFreshReader) {
+  TempDir dir;
+  const std::string path = dir.File("PondrelData.svk");
+  const std::vector<FishRecord> fish = {{3, DateTime(2026, 5, 1, 12, 30), 1.25f, 1.3f},
+                                        {30, DateTime(2026, 5, 2), 4.999f, 0},
+                                        {99, DateTime(1), std::numeric_limits<float>::infinity(), NAN}};
+  {
+    SaveFile s(path);
+    EXPECT_FALSE(s.FileExists());
+    s.SaveInt("UserGold", -2147483647 - 1);
+    s.SaveBool("waterSound", false);
+    s.SaveString("language", "ja「日本」\"\\\n");
+    s.SaveDateTime("feed_date", DateTime::MaxValue());
+    s.SaveFishList("player_fish_list", fish);
+    s.SaveInt("UserGold", 1234);  // replaces the member, keeps the others
+  }
+  SaveFile r(path);
+  EXPECT_EQ(r.LoadInt("UserGold", 0), 1234);
+  EXPECT_FALSE(r.LoadBool("waterSound", true));
+  EXPECT_EQ(r.LoadString("language", ""), "ja「日本」\"\\\n");
+  EXPECT_EQ(r.LoadDateTime("feed_date", DateTime()), DateTime::MaxValue());
+  const auto back = r.LoadFishList("player_fish_list");
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[0].fish_type_id, 3);
+  EXPECT_EQ(back[0].born_date, DateTime(2026, 5, 1, 12, 30));
+  EXPECT_EQ(back[0].body_scale, 1.25f);
+  EXPECT_EQ(back[0].target_body_scale, 1.3f);
+  EXPECT_EQ(back[1].body_scale, 4.999f);
+  // An out-of-range kind and non-finite scales survive as records (JSON has no infinity: it reads as NaN).
+  EXPECT_EQ(back[2].fish_type_id, 99);
+  EXPECT_FALSE(std::isfinite(back[2].body_scale));
+  EXPECT_TRUE(std::isnan(back[2].target_body_scale));
+
+  EXPECT_TRUE(r.KeyExists("waterSound"));
+  EXPECT_FALSE(r.KeyExists("BGM"));
+  EXPECT_EQ(r.LoadInt("BGM", 1), 1);
+  EXPECT_EQ(r.LoadString("transferCode", "none"), "none");
+
+  // The container: one object, each member {"__type", "value"} in this order.
+  const Json doc = Json::parse(ReadFile(path));
+  ASSERT_TRUE(doc.is_object());
+  EXPECT_EQ(doc.size(), 5u);
+  for (const auto& [key, member] : doc.items()) {
+    ASSERT_EQ(member.size(), 2u) << key;
+    EXPECT_EQ(member.begin().key(), "__type") << key;
+    EXPECT_EQ(std::next(member.begin()).key(), "value") << key;
+  }
+  EXPECT_EQ(doc["feed_date"]["value"]["ticks"].get<int64_t>(), DateTime::MaxTicks);
+  EXPECT_EQ(doc["player_fish_list"]["value"][0]["born_date"]["ticks"].get<int64_t>(),
+            DateTime(2026, 5, 1, 12, 30).Ticks());
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"PondrelData.svk"});  // no temporary left over
+}
+
+TEST(SaveFile, ReadsAHandWrittenFile) {
+  TempDir dir;
+  const std::string path = dir.File("PondrelData.svk");
+  WriteFile(path, R"({
+    "UserGold": {"__type": "System.Int32", "value": 5300},
+    "isClockMode": {"__type": "bool", "value": true},
+    "language": {"__type": "string", "value": "fr"},
+    "start_time": {"__type": "System.DateTime", "value": {"ticks": 639000000000000000}},
+    "AutoFeed": {"__type": "int", "value": 2.0},
+    "player_fish_list": {"__type": "List", "value": [
+      {"fish_type_id": 12, "born_date": {"ticks": 638000000000000000}, "body_scale": 2.5, "target_body_scale": 2.5},
+      {"fish_type_id": 4}
+    ]}
+  })");
+  SaveFile s(path);
+  EXPECT_EQ(s.LoadInt("UserGold", 0), 5300);
+  EXPECT_TRUE(s.LoadBool("isClockMode", false));
+  EXPECT_EQ(s.LoadString("language", ""), "fr");
+  EXPECT_EQ(s.LoadDateTime("start_time", DateTime()).Ticks(), 639000000000000000);
+  EXPECT_EQ(s.LoadInt("AutoFeed", 1), 2);
+  const DateTime before = DateTime::Now();
+  const auto fish = s.LoadFishList("player_fish_list");
+  ASSERT_EQ(fish.size(), 2u);
+  EXPECT_EQ(fish[0].fish_type_id, 12);
+  EXPECT_EQ(fish[0].born_date.Ticks(), 638000000000000000);
+  EXPECT_EQ(fish[0].body_scale, 2.5f);
+  // Fields a record lacks keep the defaults of an empty record.
+  EXPECT_EQ(fish[1].fish_type_id, 4);
+  EXPECT_EQ(fish[1].body_scale, 1.0f);
+  EXPECT_EQ(fish[1].target_body_scale, 0.0f);
+  EXPECT_GE(fish[1].born_date, before);
+}
+
+// Every way a file can be unreadable: the error names the file, the bytes are kept under a new name, and the
+// next store starts a new file instead of overwriting them.
+TEST(SaveFile, UnreadableFileIsKeptAsideAndReported) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::function<void(SaveFile&)> read;
+  };
+  auto intRead = [](SaveFile& s) { s.LoadInt("UserGold", 0); };
+  const std::vector<Case> cases = {
+      {"not JSON", "hello", intRead},
+      {"empty", "", intRead},
+      {"truncated", R"({"UserGold": {"__type": "int", "value": 12)", intRead},
+      {"not an object", R"([1, 2, 3])", intRead},
+      {"text for an int", R"({"UserGold": {"__type": "int", "value": "12"}})", intRead},
+      {"int out of range", R"({"UserGold": {"__type": "int", "value": 4294967296}})", intRead},
+      {"bare value", R"({"UserGold": 12})", intRead},
+      {"no value member", R"({"UserGold": {"__type": "int"}})", intRead},
+      {"int for a bool", R"({"waterSound": {"__type": "bool", "value": 1}})",
+       [](SaveFile& s) { s.LoadBool("waterSound", true); }},
+      {"negative ticks", R"({"feed_date": {"__type": "DateTime", "value": {"ticks": -1}}})",
+       [](SaveFile& s) { s.LoadDateTime("feed_date", DateTime()); }},
+      {"date without ticks", R"({"feed_date": {"__type": "DateTime", "value": 5}})",
+       [](SaveFile& s) { s.LoadDateTime("feed_date", DateTime()); }},
+      {"fish list not a list", R"({"player_fish_list": {"__type": "List", "value": {}}})",
+       [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
+      {"fish with a text scale", R"({"player_fish_list": {"__type": "L", "value": [{"body_scale": "big"}]}})",
+       [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
+      {"unreadable at a store", "{\"UserGold\": {", [](SaveFile& s) { s.SaveInt("BGM", 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("PondrelData.svk");
+    WriteFile(path, c.content);
+    SaveFile s(path);
+    try {
+      c.read(s);
+      ADD_FAILURE() << "no error";
+    } catch (const SaveFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("PondrelData.svk"), std::string::npos) << e.what();
+      EXPECT_TRUE(e.unreadable());
+    }
+    ASSERT_TRUE(s.quarantinedPath().has_value());
+    EXPECT_EQ(ReadFile(*s.quarantinedPath()), c.content);
+    EXPECT_NE(fs::path(*s.quarantinedPath()).filename().string().find("PondrelData.svk.corrupt-"), std::string::npos);
+
+    s.SaveInt("UserGold", 7);
+    EXPECT_EQ(ReadFile(*s.quarantinedPath()), c.content);
+    EXPECT_EQ(SaveFile(path).LoadInt("UserGold", 0), 7);
+  }
+}
+
+TEST(SaveFile, RawReplaceDeleteAndModificationTime) {
+  TempDir dir;
+  const std::string path = dir.File("PondrelData.svk");
+  SaveFile s(path);
+  EXPECT_FALSE(s.ReadRaw().has_value());
+  EXPECT_FALSE(s.LastModifiedUnixSeconds().has_value());
+
+  s.SaveString("transferCode", "AAAA");
+  const auto raw = s.ReadRaw();
+  ASSERT_TRUE(raw.has_value());
+  EXPECT_EQ(*raw, ReadFile(path));
+  const double now = double(std::time(nullptr));
+  ASSERT_TRUE(s.LastModifiedUnixSeconds().has_value());
+  EXPECT_NEAR(*s.LastModifiedUnixSeconds(), now, 5.0);
+
+  // A replacement of the same length is seen by the next read (the cached document must not hide it).
+  std::string other = *raw;
+  other.replace(other.find("AAAA"), 4, "BBBB");
+  s.ReplaceRaw(other);
+  EXPECT_EQ(s.LoadString("transferCode", ""), "BBBB");
+  EXPECT_EQ(*s.ReadRaw(), other);
+
+  s.DeleteFile();
+  EXPECT_FALSE(s.FileExists());
+  EXPECT_EQ(s.LoadString("transferCode", "gone"), "gone");
+  s.DeleteFile();  // nothing to delete is fine
+}
+
+TEST(SaveFile, StoreCreatesTheFolderAndReportsAFolderItCannotWrite) {
+  TempDir dir;
+  SaveFile nested(dir.File("a/b/PondrelData.svk"));
+  nested.SaveInt("BGM", 3);
+  EXPECT_EQ(SaveFile(dir.File("a/b/PondrelData.svk")).LoadInt("BGM", 0), 3);
+
+  WriteFile(dir.File("plainfile"), "x");
+  SaveFile blocked(dir.File("plainfile/PondrelData.svk"));
+  try {
+    blocked.SaveInt("BGM", 3);
+    ADD_FAILURE() << "no error";
+  } catch (const SaveFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("PondrelData.svk"), std::string::npos);
+    EXPECT_FALSE(e.unreadable());
+  }
+}
+
+// A child stores in a loop and is killed at random moments. Store number i writes key "k<i%3>" with a text
+// made from i, so a complete state after store m holds exactly stores m, m-1 and m-2. The file must always
+// parse, hold such a state, and never go back to an older one.
+namespace {
+std::string Payload(int64_t i) {
+  return std::to_string(i) + ":" + std::string(size_t(1500 + i % 700), char('a' + i % 26));
+}
+}  // namespace
+
+TEST(SaveFile, SurvivesKillsAtAnyMoment) {
+  TempDir dir;
+  const std::string path = dir.File("PondrelData.svk");
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<int> delayUs(0, 2500);
+  int64_t lastSeen = 0;
+  constexpr int KILLS = 220;
+  for (int round = 0; round < KILLS; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      SaveFile s(path);
+      int64_t i = 0;
+      for (int k = 0; k < 3; ++k)
+        i = std::max<int64_t>(i, std::atoll(s.LoadString("k" + std::to_string(k), "0").c_str()));
+      for (bool first = true;; first = false) {
+        ++i;
+        s.SaveString("k" + std::to_string(i % 3), Payload(i));
+        if (first) (void)!write(ready[1], "r", 1);
+      }
+    }
+    close(ready[1]);
+    // Kill only once the child is in its loop, somewhere within its next few stores.
+    char r;
+    ASSERT_EQ(read(ready[0], &r, 1), 1);
+    close(ready[0]);
+    usleep(useconds_t(delayUs(rng)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own";
+
+    const Json doc = Json::parse(ReadFile(path), nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << "torn file after kill " << round;
+    SaveFile s(path);
+    std::vector<int64_t> stores;
+    for (int k = 0; k < 3; ++k) {
+      const std::string v = s.LoadString("k" + std::to_string(k), "");
+      if (v.empty()) continue;
+      const int64_t i = std::atoll(v.c_str());
+      ASSERT_EQ(i % 3, k);
+      ASSERT_EQ(v, Payload(i)) << "incomplete value after kill " << round;
+      stores.push_back(i);
+    }
+    std::sort(stores.rbegin(), stores.rend());
+    ASSERT_FALSE(stores.empty());
+    const int64_t m = stores[0];
+    for (size_t j = 0; j < stores.size(); ++j) ASSERT_EQ(stores[j], m - int64_t(j)) << "mixed states";
+    ASSERT_EQ(stores.size(), size_t(std::min<int64_t>(m, 3)));
+    ASSERT_GE(m, lastSeen) << "the file went back to an older state";
+    lastSeen = m;
+  }
+  EXPECT_GT(lastSeen, KILLS);  // every child stored at least once
+  for (const auto& name : FilesIn(dir.path()))
+    EXPECT_TRUE(name == "PondrelData.svk" || name == "PondrelData.svk.tmp") << name;
+}
