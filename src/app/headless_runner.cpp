@@ -1,12 +1,20 @@
 #include <memory>
 
+#include "app/demo_registry.h"
 #include "app/main_scene.h"
 #include "app/runner.h"
+#include "platform/audio/audio_device.h"
 #include "platform/device/scripted_device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_clock.h"
+#include "platform/render/render_backend.h"
 
 int RunHeadless(const Options& o) {
+  const DemoRegistry::Builder* demo = nullptr;
+  if (!o.demo.empty() && !(demo = DemoRegistry::Find(o.demo[0]))) {
+    Debug::LogError("--demo: no demo named " + o.demo[0]);
+    return 2;
+  }
   std::unique_ptr<FrameClock> clock;
   if (o.fast) {
     clock = std::make_unique<SimulatedFrameClock>();
@@ -26,9 +34,22 @@ int RunHeadless(const Options& o) {
       return 2;
     }
   }
+  // The same scene API without GL or sound: the renderer still culls (pre-cull listeners run), the audio
+  // device still tracks what plays.
+  NullRenderer renderer;
+  NullAudioDevice audio;
+  AudioDevice::Set(&audio);
   app.AddBackend(&device);
-  BuildMainScene();
+  app.AddBackend(&audio);
+  app.AddBackend(&renderer);
+  if (demo) {
+    const std::vector<std::string> args(o.demo.begin() + 1, o.demo.end());
+    Scene::active()->Build([&] { (*demo)(args); });
+  } else {
+    BuildMainScene();
+  }
   const int code = app.Run(o.runSeconds);
+  AudioDevice::Set(nullptr);
   Device::Set(nullptr);
   return code;
 }

@@ -45,7 +45,8 @@ std::shared_ptr<Material> ParticleSystem::DefaultMaterial() {
   return mat;
 }
 
-void ParticleSystem::Awake() {
+void ParticleSystem::Start() {
+  // At start rather than on waking, so settings made right after AddComponent count.
   if (settings.playOnAwake) Play();
 }
 void ParticleSystem::OnEnable() {

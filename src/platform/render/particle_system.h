@@ -17,7 +17,7 @@ struct ParticleSettings {
   };
   float duration = 5.f;  // one cycle; bursts are timed within it
   bool loop = true;
-  bool playOnAwake = true;
+  bool playOnAwake = true;  // starts playing before its first frame
   int maxParticles = 200;
   float rateOverTime = 10.f;  // particles per second
   std::vector<Burst> bursts;
@@ -65,7 +65,7 @@ class ParticleSystem : public Component {
   static std::shared_ptr<Material> DefaultMaterial();
 
  protected:
-  void Awake() override;
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;

@@ -24,6 +24,6 @@ void RenderSettings::Reset() {
   fogStartDistance = 0.f;
   fogEndDistance = 300.f;
   ambientLight = {0.45f, 0.45f, 0.5f, 1.f};
-  lightDirection = {0.3f, -1.f, 0.4f};
+  lightDirection = {0.35f, -0.6f, 1.f};
   lightColor = {0.75f, 0.75f, 0.7f, 1.f};
 }

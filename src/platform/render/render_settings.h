@@ -13,7 +13,7 @@ class RenderSettings {
   static inline float fogStartDistance = 0.f;
   static inline float fogEndDistance = 300.f;
   static inline Color ambientLight{0.45f, 0.45f, 0.5f, 1.f};
-  static inline Vector3 lightDirection{0.3f, -1.f, 0.4f};  // the way the light travels, world space
+  static inline Vector3 lightDirection{0.35f, -0.6f, 1.f};  // the way the light travels, world space
   static inline Color lightColor{0.75f, 0.75f, 0.7f, 1.f};
 
   // How much of the surface colour survives fog at `distance` (1 = no fog).

@@ -1,0 +1,261 @@
+#include "platform/device/sdl_device.h"
+
+#include <SDL.h>
+#include <sys/utsname.h>
+
+#include "platform/engine/application.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/screen.h"
+
+SdlDevice::SdlDevice(App* app) : app_(app) {}
+
+SdlDevice::~SdlDevice() {
+  if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlDevice::Open(const WindowDef& def, std::string& error) {
+  PONDREL_ASSERT(!window_, "SdlDevice::Open was called twice; one device owns one window.");
+  // Touch and mouse stay apart: a touch must not also arrive as a synthetic click.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("SDL: ") + SDL_GetError();
+    return false;
+  }
+  sdlInit_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D scene has its own off-screen depth buffer
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (def.hidden) flags |= SDL_WINDOW_HIDDEN;
+  window_ =
+      SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
+  if (!window_) {
+    error = std::string("SDL window: ") + SDL_GetError();
+    return false;
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(gl_));
+  SDL_GL_SetSwapInterval(0);  // frames are paced by the App at the target frame rate
+  SDL_StopTextInput();
+  UpdateScreen();
+  return true;
+}
+
+std::string SdlDevice::glRenderer() const {
+  return SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+}
+
+void SdlDevice::UpdateScreen() {
+  SDL_GetWindowSize(window_, &windowW_, &windowH_);
+  SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+  if (windowW_ <= 0 || windowH_ <= 0 || drawableW_ <= 0 || drawableH_ <= 0) return;  // minimised
+  Screen::SetNative(drawableW_, drawableH_);
+  Screen::SetOrientation(drawableW_ < drawableH_ ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft);
+  const float l = insets_[0], r = insets_[1], t = insets_[2], b = insets_[3];
+  if (l == 0 && r == 0 && t == 0 && b == 0) {
+    Screen::SetNativeSafeArea({});
+  } else {
+    Screen::SetNativeSafeArea({l, b, drawableW_ - l - r, drawableH_ - t - b});
+  }
+}
+
+void SdlDevice::SetSafeAreaInsets(float left, float right, float top, float bottom) {
+  insets_[0] = left;
+  insets_[1] = right;
+  insets_[2] = top;
+  insets_[3] = bottom;
+  if (window_) UpdateScreen();
+}
+
+Vector2 SdlDevice::ToRender(float x, float y) const {
+  const float sx = windowW_ > 0 ? static_cast<float>(Screen::width()) / windowW_ : 1.f;
+  const float sy = windowH_ > 0 ? static_cast<float>(Screen::height()) / windowH_ : 1.f;
+  return {x * sx, (windowH_ - y) * sy};
+}
+
+void SdlDevice::BeginFrame() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: Application::Quit(0); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+          Input::PointerDown(ToRender(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+          Input::PointerUp(ToRender(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) {
+          Input::PointerMove(ToRender(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        }
+        break;
+      case SDL_MOUSEWHEEL: Input::Scroll(static_cast<float>(e.wheel.y)); break;
+      case SDL_FINGERDOWN:
+        if (fingerId_ < 0) {
+          fingerId_ = static_cast<long long>(e.tfinger.fingerId);
+          Input::PointerDown(ToRender(e.tfinger.x * windowW_, e.tfinger.y * windowH_));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
+          Input::PointerMove(ToRender(e.tfinger.x * windowW_, e.tfinger.y * windowH_));
+        }
+        break;
+      case SDL_FINGERUP:
+        if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
+          Input::PointerUp(ToRender(e.tfinger.x * windowW_, e.tfinger.y * windowH_));
+          fingerId_ = -1;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) Input::BackKey();
+        break;
+      case SDL_TEXTINPUT:
+        Input::TypeText(e.text.text);
+        Input::SetComposition("");
+        break;
+      case SDL_TEXTEDITING: Input::SetComposition(e.edit.text); break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        if (app_ && !app_->paused()) app_->SetPaused(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        if (app_ && app_->paused()) app_->SetPaused(false);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            // Only minimising sends the app to the background: an unfocused window stays a desk clock.
+            minimised_ = true;
+            if (app_ && !app_->paused()) app_->SetPaused(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_SHOWN:
+            if (minimised_ && app_ && app_->paused()) app_->SetPaused(false);
+            minimised_ = false;
+            UpdateScreen();
+            break;
+          default: break;
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void SdlDevice::Present() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+float SdlDevice::batteryLevel() const {
+  if (batteryOverride_) return *batteryOverride_;
+  int percent = -1;
+  const SDL_PowerState state = SDL_GetPowerInfo(nullptr, &percent);
+  if (state == SDL_POWERSTATE_NO_BATTERY || percent < 0) return -1.f;
+  return static_cast<float>(percent) / 100.f;
+}
+
+BatteryStatus SdlDevice::batteryStatus() const {
+  if (batteryOverride_) return batteryStatusOverride_;
+  switch (SDL_GetPowerInfo(nullptr, nullptr)) {
+    case SDL_POWERSTATE_ON_BATTERY: return BatteryStatus::Discharging;
+    case SDL_POWERSTATE_CHARGING: return BatteryStatus::Charging;
+    case SDL_POWERSTATE_CHARGED: return BatteryStatus::Full;
+    case SDL_POWERSTATE_NO_BATTERY: return BatteryStatus::NotCharging;
+    default: return BatteryStatus::Unknown;
+  }
+}
+
+void SdlDevice::OverrideBattery(std::optional<float> level, BatteryStatus status) {
+  batteryOverride_ = level;
+  batteryStatusOverride_ = status;
+}
+
+std::string SdlDevice::operatingSystem() const {
+  utsname u{};
+  const std::string platform = SDL_GetPlatform();
+  if (uname(&u) != 0) return platform;
+  return platform + " " + u.release;
+}
+
+std::string SdlDevice::systemLanguage() const {
+  // The environment first (what the user set for this program), then SDL's idea of the system locale.
+  std::string env = Device::systemLanguage();
+  if (!env.empty() && env != "C" && env != "POSIX" && env.rfind("C.", 0) != 0) return env;
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    std::string out;
+    if (locales[0].language) {
+      out = locales[0].language;
+      if (locales[0].country) out += std::string("_") + locales[0].country;
+    }
+    SDL_free(locales);
+    if (!out.empty()) return out;
+  }
+  return env;
+}
+
+void SdlDevice::ApplySleepTimeout(int timeout) {
+  if (timeout == Screen::NeverSleep) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
+bool SdlDevice::screenSaverEnabled() const {
+  return SDL_IsScreenSaverEnabled() == SDL_TRUE;
+}
+
+std::string SdlDevice::GetClipboard() const {
+  if (!sdlInit_) return clipboard_;
+  char* text = SDL_GetClipboardText();
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
+}
+
+void SdlDevice::SetClipboard(const std::string& text) {
+  clipboard_ = text;
+  if (sdlInit_ && SDL_SetClipboardText(text.c_str()) != 0) {
+    Debug::LogWarning(std::string("Clipboard: ") + SDL_GetError());
+  }
+}
+
+bool SdlDevice::OpenURL(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Debug::LogWarning(std::string("OpenURL failed: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void SdlDevice::StartTextInput(const Rect& area) {
+  // Rect is in render pixels from the bottom-left; SDL wants window points from the top-left.
+  const float sx = Screen::width() > 0 ? static_cast<float>(windowW_) / Screen::width() : 1.f;
+  const float sy = Screen::height() > 0 ? static_cast<float>(windowH_) / Screen::height() : 1.f;
+  SDL_Rect r{static_cast<int>(area.x * sx), static_cast<int>(windowH_ - (area.y + area.height) * sy),
+             static_cast<int>(area.width * sx), static_cast<int>(area.height * sy)};
+  SDL_SetTextInputRect(&r);
+  SDL_StartTextInput();
+}
+
+void SdlDevice::StopTextInput() {
+  SDL_StopTextInput();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// SdlDevice: the desktop device. It owns the SDL window and its OpenGL 3.3 core context (vertical sync
+// off), turns SDL events into Input (mouse and the first touch as the pointer, Escape and the Android
+// back key as the back key, text and IME composition), the window's size and shape into Screen (native
+// size, orientation: taller than wide is portrait), minimise and restore into background and foreground,
+// and answers the Device questions from SDL (battery, locale, clipboard, URLs, screen saver).
+#include <optional>
+#include <string>
+
+#include "platform/device/device.h"
+#include "platform/engine/app.h"
+
+struct SDL_Window;
+
+class SdlDevice : public Device, public AppBackend {
+ public:
+  struct WindowDef {
+    int width = 540, height = 960;
+    std::string title = "Pondrel";
+    bool hidden = false;
+  };
+
+  explicit SdlDevice(App* app);
+  ~SdlDevice() override;
+  SdlDevice(const SdlDevice&) = delete;
+  SdlDevice& operator=(const SdlDevice&) = delete;
+
+  // Opens the window and makes its GL context current. False with `error` when SDL or GL cannot.
+  bool Open(const WindowDef& def, std::string& error);
+  void BeginFrame() override;  // polls events
+  void Present();              // shows the frame drawn into the window's framebuffer
+  int drawableWidth() const { return drawableW_; }
+  int drawableHeight() const { return drawableH_; }
+  SDL_Window* window() const { return window_; }
+  std::string glRenderer() const;
+
+  float batteryLevel() const override;
+  BatteryStatus batteryStatus() const override;
+  std::string operatingSystem() const override;
+  std::string systemLanguage() const override;
+  bool isTablet() const override { return tablet_; }
+  void ApplySleepTimeout(int timeout) override;
+  std::string GetClipboard() const override;
+  void SetClipboard(const std::string& text) override;
+  bool OpenURL(const std::string& url) override;
+  void StartTextInput(const Rect& area) override;
+  void StopTextInput() override;
+
+  // Desktop windows have no insets; tests and ports set them (native pixels: left, right, top, bottom).
+  void SetSafeAreaInsets(float left, float right, float top, float bottom);
+  // Replaces what SDL reports (Xvfb has no battery); nullopt returns to SDL's answer.
+  void OverrideBattery(std::optional<float> level, BatteryStatus status = BatteryStatus::Unknown);
+  void SetTablet(bool tablet) { tablet_ = tablet; }
+  bool screenSaverEnabled() const;
+
+ private:
+  void UpdateScreen();
+  Vector2 ToRender(float windowX, float windowY) const;
+
+  App* app_;
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
+  float insets_[4] = {0, 0, 0, 0};
+  std::optional<float> batteryOverride_;
+  BatteryStatus batteryStatusOverride_ = BatteryStatus::Unknown;
+  bool tablet_ = false;
+  bool minimised_ = false;
+  long long fingerId_ = -1;  // the touch that drives the pointer
+  bool sdlInit_ = false;
+};
