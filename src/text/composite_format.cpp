@@ -62,12 +62,34 @@ Number FromScientific(std::string_view text, bool negative) {
   return n;
 }
 
-// Every digit of the double's exact binary value (at most 767 significant ones), so no rounding has
-// happened yet.
+// Every digit of the double's exact binary value, so no rounding has happened yet. A binary fraction with k
+// bits after the point has exactly k decimal places, so printing that many places is exact and printf
+// never rounds.
 Number ExactDigits(double v) {
-  char buf[800];
-  std::snprintf(buf, sizeof buf, "%.767e", std::fabs(v));
-  return FromScientific(buf, std::signbit(v));
+  const double magnitude = std::fabs(v);
+  int places = 0;
+  if (magnitude != 0) {
+    int exponent = 0;
+    uint64_t mantissa = static_cast<uint64_t>(std::ldexp(std::frexp(magnitude, &exponent), 64));
+    int lowestBit = exponent - 64;  // magnitude = mantissa * 2^lowestBit
+    while ((mantissa & 1) == 0) {
+      mantissa >>= 1;
+      ++lowestBit;
+    }
+    places = std::max(0, -lowestBit);
+  }
+  std::string text(static_cast<size_t>(places) + 320, '\0');
+  const int length = std::snprintf(text.data(), text.size(), "%.*f", places, magnitude);
+  text.resize(static_cast<size_t>(length));
+  Number n;
+  n.negative = std::signbit(v);
+  n.floating = true;
+  const size_t point = text.find('.');
+  n.scale = static_cast<int>(point == std::string::npos ? text.size() : point);
+  for (char c : text)
+    if (c != '.') n.digits += c;
+  Normalise(n);
+  return n;
 }
 
 // The shortest digits that read back as the same value, of a float or of a double.
