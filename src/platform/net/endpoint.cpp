@@ -17,15 +17,18 @@ int Endpoint::port() const {
 
 std::string Endpoint::ToString() const {
   char buf[INET6_ADDRSTRLEN] = {};
+  std::string out;
   if (family() == AF_INET) {
     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&addr)->sin_addr, buf, sizeof buf);
-    return std::string(buf) + ":" + std::to_string(port());
-  }
-  if (family() == AF_INET6) {
+    out.append(buf);
+  } else if (family() == AF_INET6) {
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_addr, buf, sizeof buf);
-    return "[" + std::string(buf) + "]:" + std::to_string(port());
+    out.append("[").append(buf).append("]");
+  } else {
+    return "(none)";
   }
-  return "(none)";
+  out.append(":").append(std::to_string(port()));
+  return out;
 }
 
 bool Endpoint::SameAs(const Endpoint& o) const {
