@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "assets/dressing.h"
 #include "assets/fish_assets.h"
+#include "assets/sound_synth.h"
+#include "assets/sprites.h"
 
 int main(int argc, char** argv) {
   std::string out;
@@ -15,5 +18,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool ok = assets::WriteFishAssets(out);
+  ok &= assets::WriteDressing(out);
+  ok &= assets::WriteSprites(out);
+  ok &= assets::WriteSounds(out);
   return ok ? 0 : 1;
 }
