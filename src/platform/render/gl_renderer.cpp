@@ -25,6 +25,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
+layout(location = 5) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProj;
@@ -34,7 +35,9 @@ uniform vec2 uTexScale;
 out vec3 vNormal;
 out vec2 vUV;
 out float vDepth;
+out vec4 vColor;
 void main() {
+  vColor = aColor;
   vec4 p = vec4(aPos, 1.0);
   vec3 n = aNormal;
   if (uSkinned != 0) {
@@ -68,6 +71,7 @@ const char* kMeshFs = R"(
 in vec3 vNormal;
 in vec2 vUV;
 in float vDepth;
+in vec4 vColor;
 uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform int uLit;
@@ -76,7 +80,7 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
-  vec4 c = texture(uTex, vUV) * uColor;
+  vec4 c = texture(uTex, vUV) * uColor * vColor;
   if (uLit != 0) {
     float d = max(dot(normalize(vNormal), -normalize(uLightDir)), 0.0);
     c.rgb *= uAmbient + uLightColor * d;
@@ -158,6 +162,7 @@ struct Vertex {
   float pos[3], normal[3], uv[2];
   uint16_t joints[4];
   float weights[4];
+  float color[4];
 };
 struct ParticleVertex {
   float pos[3], uv[2], color[4];
@@ -228,6 +233,11 @@ struct GlRenderer::Impl {
         v.joints[k] = w.index[k];
         v.weights[k] = w.weight[k];
       }
+      const Color c = i < m.colors.size() ? m.colors[i] : Color::White();
+      v.color[0] = c.r;
+      v.color[1] = c.g;
+      v.color[2] = c.b;
+      v.color[3] = c.a;
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -246,6 +256,8 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_SHORT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, joints)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, weights)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(m.triangles.size());
     g.version = m.version();

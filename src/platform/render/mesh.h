@@ -1,5 +1,6 @@
 #pragma once
-// Mesh: triangles with positions, normals, texture coordinates and, for skinned meshes, up to four bone
+// Mesh: triangles with positions, normals, texture coordinates, optional vertex colours and, for skinned
+// meshes, up to four bone
 // weights per vertex and one bind pose (the inverse of the bone's world matrix at binding) per bone.
 // Change the arrays, then call MarkChanged so the renderer uploads them again.
 #include <array>
@@ -24,6 +25,7 @@ class Mesh {
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
   std::vector<Vector2> uv;
+  std::vector<Color> colors;  // empty (white), or one per vertex; multiplies the material colour
   std::vector<uint32_t> triangles;
   std::vector<BoneWeight> boneWeights;  // empty, or one per vertex
   std::vector<Matrix4x4> bindposes;     // one per bone of the skinned renderer
