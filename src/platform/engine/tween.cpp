@@ -25,9 +25,16 @@ float EvaluateEase(Ease ease, float t) {
     case Ease::OutBounce: {
       constexpr float n = 7.5625f, d = 2.75f;
       if (t < 1 / d) return n * t * t;
-      if (t < 2 / d) return n * (t -= 1.5f / d) * t + 0.75f;
-      if (t < 2.5f / d) return n * (t -= 2.25f / d) * t + 0.9375f;
-      return n * (t -= 2.625f / d) * t + 0.984375f;
+      if (t < 2 / d) {
+        const float u = t - 1.5f / d;
+        return n * u * u + 0.75f;
+      }
+      if (t < 2.5f / d) {
+        const float u = t - 2.25f / d;
+        return n * u * u + 0.9375f;
+      }
+      const float u = t - 2.625f / d;
+      return n * u * u + 0.984375f;
     }
     case Ease::OutElastic: {
       if (t <= 0 || t >= 1) return t;
