@@ -58,7 +58,7 @@ namespace sv = stored_value_detail;
 
 // ---- stored values ----------------------------------------------------------------------------------------
 
-StoredValue<int32_t> DataManager::UserGold{
+constinit StoredValue<int32_t> DataManager::UserGold{
     "UserGold",
     0,
     {.loaded = [](const int32_t& v) { UserGoldView = static_cast<float>(v); },
@@ -70,7 +70,7 @@ StoredValue<DateTime> DataManager::cleanup_date{
     DateTime(),
     {.makeDefault = [] { return TimeServer::currentDate().AddDays(-3.5); },
      .loaded = [](const DateTime& v) { Debug::Log("LOADED _cleanup_date=" + v.ToString()); }}};
-StoredValue<DateTime> DataManager::feed_date{
+constinit StoredValue<DateTime> DataManager::feed_date{
     "feed_date",
     DateTime(),
     {.makeDefault = [] { return TimeServer::currentDate().AddHours(-24); },

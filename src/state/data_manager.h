@@ -256,9 +256,9 @@ class DataManager {
 
   // ---- values never stored ---------------------------------------------------------------------------
   // The gold as displayed; moves towards UserGold by UserGoldViewStep per frame.
-  static inline MemoryValue<float> UserGoldView{0};
+  static constinit inline MemoryValue<float> UserGoldView{0};
   // A 45th of the distance from the displayed to the real gold, set by every write of UserGold.
-  static inline MemoryValue<float> UserGoldViewStep{0};
+  static constinit inline MemoryValue<float> UserGoldViewStep{0};
   static SatietyRate satiety_rate;
   static Cleanliness cleanliness;
   static DayCount day_count;

@@ -39,7 +39,7 @@ bool Exists(const char* key);
 // A value object that is neither copied nor moved.
 class ValueObject {
  public:
-  ValueObject() = default;
+  constexpr ValueObject() = default;
   ValueObject(const ValueObject&) = delete;
   ValueObject& operator=(const ValueObject&) = delete;
 };
@@ -54,7 +54,7 @@ class StoredValue : public ValueObject {
     void (*stored)(const T&) = nullptr;  // after every write
   };
 
-  StoredValue(const char* key, T fallback, Behaviour behaviour = {})
+  constexpr StoredValue(const char* key, T fallback, Behaviour behaviour = {})
       : key_(key), value_(fallback), fallback_(fallback), behaviour_(behaviour) {}
 
   const T& Get() const {
@@ -120,7 +120,7 @@ inline bool operator==(const StoredValue<std::string>& a, std::string_view b) {
 template <class T>
 class MemoryValue : public ValueObject {
  public:
-  explicit MemoryValue(T initial) : value_(initial) {}
+  explicit constexpr MemoryValue(T initial) : value_(initial) {}
   const T& Get() const { return value_; }
   operator T() const { return value_; }
   void Set(T v) { value_ = v; }
