@@ -185,8 +185,9 @@ void DataManager::Language::Set(const std::string& code) {
   sv::Save("language", code);
 }
 
-std::string DataManager::UncachedText::Get() const {
-  return sv::Store().LoadString(key_, "");
+const std::string& DataManager::UncachedText::Get() const {
+  last_ = sv::Store().LoadString(key_, "");
+  return last_;
 }
 void DataManager::UncachedText::Set(const std::string& v) {
   sv::Save(key_, v);

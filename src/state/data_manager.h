@@ -146,7 +146,8 @@ class DataManager {
   class UncachedText : public ValueObject {
    public:
     explicit UncachedText(const char* key) : key_(key) {}
-    std::string Get() const;
+    // Loads the key afresh; the reference stays valid until the next read.
+    const std::string& Get() const;
     operator std::string() const { return Get(); }
     void Set(const std::string& v);
     UncachedText& operator=(const std::string& v) {
@@ -157,6 +158,7 @@ class DataManager {
 
    private:
     const char* key_;
+    mutable std::string last_;
   };
 
   // transferCode: every read reloads the key if the file holds it (the cloud transfer may have replaced the
