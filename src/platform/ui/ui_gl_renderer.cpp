@@ -56,8 +56,8 @@ uniform sampler2D uSprite;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 // Signed distance to a rounded box centred at the origin.
-float roundBox(vec2 p, vec2 half, float r) {
-  vec2 q = abs(p) - half + vec2(r);
+float roundBox(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + vec2(r);
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
@@ -75,9 +75,9 @@ void main() {
   // The masks above: a pixel rectangle with rounded corners.
   vec2 c = gl_FragCoord.xy;
   vec2 centre = (vClip.xy + vClip.zw) * 0.5;
-  vec2 half = max((vClip.zw - vClip.xy) * 0.5, vec2(0.0));
-  float cr = min(vClipRadius, min(half.x, half.y));
-  float dc = roundBox(c - centre, half, cr);
+  vec2 clipHalf = max((vClip.zw - vClip.xy) * 0.5, vec2(0.0));
+  float cr = min(vClipRadius, min(clipHalf.x, clipHalf.y));
+  float dc = roundBox(c - centre, clipHalf, cr);
   coverage *= clamp(0.5 - dc, 0.0, 1.0);
   float a = vColor.a * coverage;
   fragColor = vec4(texel.rgb * vColor.rgb * a, texel.a * a);

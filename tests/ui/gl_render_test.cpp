@@ -1,0 +1,114 @@
+// Drawing through the real GL pass: an off-screen SDL context (X under Xvfb, else EGL "offscreen"), the
+// canvas's render pass into a framebuffer, then pixels and OCR of what came out.
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/render/render_pass.h"
+#include "ui_test_support.h"
+
+namespace {
+struct GlTarget {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  GLuint fbo = 0, color = 0;
+  int w, h;
+  GlTarget(int width, int height) : w(width), h(height) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    window = SDL_CreateWindow("ui", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) return;
+    context = SDL_GL_CreateContext(window);
+    if (!context) return;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  }
+  // The context stays until the process ends: unloading the GL driver early makes its allocations look
+  // like leaks to the sanitizer.
+  bool ok() const { return context && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+  // Rows from the top, RGBA.
+  std::vector<uint8_t> Render() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glClearColor(0.7f, 0.9f, 1.f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (RenderPass* p : RenderPasses::all()) p->Draw(w, h);
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4), flipped(px.size());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    for (int y = 0; y < h; ++y) std::copy_n(&px[(h - 1 - y) * w * 4], w * 4, &flipped[y * w * 4]);
+    return flipped;
+  }
+};
+
+std::string Ocr(const std::string& png, const char* lang) {
+  const std::string cmd = "tesseract '" + png + "' - -l " + lang + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  char buf[512];
+  while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
+  return out;
+}
+
+class GlRenderTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(GlRenderTest, PanelEdgesAreCleanAndTextReads) {
+  const int scale = GetParam();  // 1: 640 × 1138, 2: 1280 × 2276
+  const int w = 640 * scale, h = 1138 * scale;
+  UiScene ui(w, h);
+  static GlTarget& gl = *new GlTarget(w, h);
+  if (!gl.ok()) GTEST_SKIP() << "no GL 3.3 context here";
+  Image* panel = UiFactory::CreatePanel("Panel", ui.canvasObject, {1000, 1000}, Color::FromHex(0x0b3d42), 80);
+  Text* en = UiFactory::CreateText("English", panel->gameObject(),
+                                   "<color=#aacccc>Cleanness</color> 87<color=#aacccc><size=60>%</size></color>", 80,
+                                   {900, 120});
+  en->rectTransform()->anchoredPosition = {0, 200};
+  Text* ja = UiFactory::CreateText("Japanese", panel->gameObject(), "<color=#aacccc>清潔</color> 87%", 80, {900, 120});
+  ja->rectTransform()->anchoredPosition = {0, -200};
+  ui.app.Step();
+  const std::vector<uint8_t> px = gl.Render();
+
+  // The panel's top edge runs along one row; on a row through the rounded corner the change from the
+  // background to the panel takes at most two partly covered pixels.
+  const float k = ui.canvas->scaleFactor();
+  const int left = static_cast<int>((ui.canvas->size().x / 2 - 500) * k);
+  const int top = static_cast<int>((ui.canvas->size().y / 2 - 500) * k);
+  const int row = top + static_cast<int>(20 * k);
+  auto red = [&](int x, int y) { return static_cast<int>(px[(static_cast<size_t>(y) * w + x) * 4]); };
+  const int bg = red(left - 5, row), fill = red(left + static_cast<int>(200 * k), row);
+  ASSERT_GT(bg - fill, 100);
+  int partial = 0, transitions = 0;
+  for (int x = left - 4; x < left + static_cast<int>(80 * k); ++x) {
+    const int v = red(x, row);
+    partial += v < bg - 8 && v > fill + 8;
+    transitions += (red(x, row) < (bg + fill) / 2) != (red(x + 1, row) < (bg + fill) / 2);
+  }
+  EXPECT_EQ(transitions, 1);
+  EXPECT_GE(partial, 1);  // anti-aliased, not a stair
+  EXPECT_LE(partial, 3);
+
+  if (std::system("command -v tesseract >/dev/null 2>&1") != 0) GTEST_SKIP() << "tesseract is not installed";
+  const std::string png = ui.app.dataDir() + "/ui.png";
+  ASSERT_TRUE(stbi_write_png(png.c_str(), w, h, 4, px.data(), w * 4));
+  EXPECT_NE(Ocr(png, "eng").find("Cleanness 87%"), std::string::npos) << Ocr(png, "eng");
+  EXPECT_NE(Ocr(png, "jpn").find("清潔"), std::string::npos) << Ocr(png, "jpn");
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderSizes, GlRenderTest, ::testing::Values(1, 2));
+}  // namespace
