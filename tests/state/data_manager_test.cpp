@@ -262,3 +262,15 @@ TEST_F(DataManagerTest, ValuesStoredByOneRunAreReadByTheNext) {
   EXPECT_EQ(DataManager::player_fish_list[0]->target_body_scale, 1.8f);
   EXPECT_EQ(DataManager::player_fish_list[1]->fish_type_id, 0);
 }
+
+// The daily reset never throws; a file that turned unreadable is still reported for the save-error message.
+TEST_F(DataManagerTest, RewardResetSurvivesAnUnreadableFile) {
+  DataManager::reward_watch_count = 5;
+  DataManager::reward_watch_date = now.AddDays(-1);
+  WriteFile(SavePath(), "{broken");
+  Synchronise();
+  int count = -1;
+  EXPECT_NO_THROW(count = DataManager::reward_watch_count);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(app.Logged("SaveFileError: PondrelData.svk"));
+}
