@@ -15,6 +15,11 @@
 #include "platform/render/render_pass.h"
 #include "ui_test_support.h"
 
+// SDL's X11 start-up leaves a D-Bus buffer behind.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace {
 struct GlTarget {
   SDL_Window* window = nullptr;
@@ -42,17 +47,18 @@ struct GlTarget {
   // like leaks to the sanitizer.
   bool ok() const { return context && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
   // Rows from the top, RGBA.
-  std::vector<uint8_t> Render() {
+  std::vector<uint8_t> Render(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, width, height);
     glClearColor(0.7f, 0.9f, 1.f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (RenderPass* p : RenderPasses::all()) p->Draw(w, h);
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4), flipped(px.size());
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    for (int y = 0; y < h; ++y) std::copy_n(&px[(h - 1 - y) * w * 4], w * 4, &flipped[y * w * 4]);
+    for (RenderPass* p : RenderPasses::all()) p->Draw(width, height);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> px(stride * height), flipped(px.size());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    for (int y = 0; y < height; ++y) std::copy_n(&px[(height - 1 - y) * stride], stride, &flipped[y * stride]);
     return flipped;
   }
 };
@@ -72,7 +78,7 @@ TEST_P(GlRenderTest, PanelEdgesAreCleanAndTextReads) {
   const int scale = GetParam();  // 1: 640 × 1138, 2: 1280 × 2276
   const int w = 640 * scale, h = 1138 * scale;
   UiScene ui(w, h);
-  static GlTarget& gl = *new GlTarget(w, h);
+  static GlTarget& gl = *new GlTarget(1280, 2276);  // one target for both sizes
   if (!gl.ok()) GTEST_SKIP() << "no GL 3.3 context here";
   Image* panel = UiFactory::CreatePanel("Panel", ui.canvasObject, {1000, 1000}, Color::FromHex(0x0b3d42), 80);
   Text* en = UiFactory::CreateText("English", panel->gameObject(),
@@ -82,7 +88,7 @@ TEST_P(GlRenderTest, PanelEdgesAreCleanAndTextReads) {
   Text* ja = UiFactory::CreateText("Japanese", panel->gameObject(), "<color=#aacccc>清潔</color> 87%", 80, {900, 120});
   ja->rectTransform()->anchoredPosition = {0, -200};
   ui.app.Step();
-  const std::vector<uint8_t> px = gl.Render();
+  const std::vector<uint8_t> px = gl.Render(w, h);
 
   // The panel's top edge runs along one row; on a row through the rounded corner the change from the
   // background to the panel takes at most two partly covered pixels.
