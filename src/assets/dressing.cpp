@@ -351,7 +351,7 @@ Model BuildPlant(int plant) {
   Mesh m;
   Rng rng(600 + plant);
   if (plant == 1) {  // hornwort: stems with whorls of fine needles
-    for (int s = 0; s < 6; ++s) {
+    for (int s = 0; s < 9; ++s) {
       const float h = rng.Range(0.4f, 0.62f);
       const vec3 base(rng.Range(-0.07f, 0.07f), 0, rng.Range(-0.05f, 0.05f));
       const vec3 lean(rng.Range(-0.12f, 0.12f), 0, rng.Range(-0.06f, 0.06f));
@@ -367,15 +367,15 @@ Model BuildPlant(int plant) {
       // Whorls: eight needles pointing up and out, closer together towards the bushy tip.
       for (float t = 0.08f; t < 1.f; t += 0.045f + 0.02f * (1 - t)) {
         const vec3 c = base + vec3(0, h * t, 0) + lean * (t * t);
-        const float len = 0.028f + 0.01f * rng.Float();
-        for (int k = 0; k < 8; ++k) {
-          const float a = 2 * kPi * (k + t * 3) / 8;
+        const float len = 0.036f + 0.012f * rng.Float();
+        for (int k = 0; k < 9; ++k) {
+          const float a = 2 * kPi * (k + t * 3) / 9;
           const vec3 out(std::cos(a), 0.8f, std::sin(a));
           const vec3 tip = c + glm::normalize(out) * len;
           const vec3 mid = (c + tip) * 0.5f + vec3(0, 0.004f, 0);
           const vec3 across = glm::normalize(glm::cross(out, vec3(0, 1, 0)));
           const vec3 shade = Mix(Rgb(40, 90, 30), Rgb(110, 170, 60), t) * (0.85f + 0.3f * rng.Float());
-          AddStrip(m, {c, mid, tip}, {0.0022f, 0.0018f, 0.0004f}, across, [=](float, float) { return shade; });
+          AddStrip(m, {c, mid, tip}, {0.0036f, 0.003f, 0.0008f}, across, [=](float, float) { return shade; });
         }
       }
     }
