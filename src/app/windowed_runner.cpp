@@ -58,10 +58,6 @@ void SetRenderResolution(bool tablet) {
 }  // namespace
 
 int RunWindowed(const Options& o) {
-  if (!o.screenshotFile.empty() && o.screenshotAt < 0) {
-    std::fprintf(stderr, "pondrel: --screenshot needs --screenshot-at SECONDS\n");
-    return 2;
-  }
   const DemoRegistry::Builder* demo = nullptr;
   if (!o.demo.empty()) {
     demo = DemoRegistry::Find(o.demo[0]);

@@ -1,4 +1,4 @@
-// --demo scene: the renderer and sound in one view. A textured background far back, fog, a skinned tube
+// --demo scene [standin]: the renderer and sound in one view. A textured background far back, fog, a skinned tube
 // bending its bones, rising bubbles; a click plays the click sound and bursts sparkles under the pointer.
 #include <cmath>
 #include <filesystem>
@@ -57,7 +57,11 @@ class SceneDemo : public Component {
   }
 };
 
-void Build(const std::vector<std::string>&) {
+// Arguments: "standin" uses the generated background even when the packaged pictures exist (stable
+// reference screenshots).
+void Build(const std::vector<std::string>& args) {
+  const bool standIn = !args.empty() && args[0] == "standin";
+  Random::InitState(7);  // the same bubbles every run, for screenshots
   RenderSettings::fog = true;
   RenderSettings::fogColor = Color::FromHex(0x14305a);
   RenderSettings::fogMode = FogMode::Exponential;
@@ -76,7 +80,8 @@ void Build(const std::vector<std::string>&) {
   bg->transform().localPosition = {0, 0, kBackgroundDepth};
   auto bgMat = std::make_shared<Material>(ShaderKind::Unlit);
   const std::string picture = Application::resourcesPath() + "/backgrounds/bg0.png";
-  std::shared_ptr<Texture> tex = std::filesystem::exists(picture) ? Texture::LoadFromFile(picture) : nullptr;
+  std::shared_ptr<Texture> tex =
+      !standIn && std::filesystem::exists(picture) ? Texture::LoadFromFile(picture) : nullptr;
   bgMat->SetTexture(Material::kMainTex, tex ? tex : StandInBackground());
   bgMat->fog = false;
   bgRenderer->sharedMaterial = bgMat;

@@ -147,7 +147,6 @@ std::shared_ptr<Mesh> Mesh::SkinnedTube(float radius, float length, int bones, i
   for (int b = 0; b < bones; ++b) {
     m->bindposes.push_back(glm::inverse(glm::translate(Matrix4x4(1), Vector3(0, b * boneLen, 0))));
   }
-  m->RecalculateNormals();
   m->RecalculateBounds();
   return m;
 }

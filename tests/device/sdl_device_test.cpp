@@ -1,0 +1,130 @@
+// The SDL desktop device on SDL's off-screen video driver (EGL on Mesa, no X needed): window shape,
+// orientation, pointer, back key, background and foreground, screen saver, battery override, safe area.
+#include "platform/device/sdl_device.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/engine/engine.h"
+#include "support/test_app.h"
+
+// Mesa's EGL driver keeps allocations until it is unloaded, and then LeakSanitizer cannot name the
+// module they came from, so no suppression can match them. Leak checks of our own code run in the
+// headless test binaries.
+extern "C" const char* __lsan_default_options() {
+  return "detect_leaks=0";
+}
+
+namespace {
+
+class SdlDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    device = std::make_unique<SdlDevice>(&app.app());
+    std::string error;
+    ASSERT_TRUE(device->Open({540, 960, "test", true}, error)) << error;
+    Screen::SetResolution(640, 1138, false);
+    app.app().AddBackend(device.get());
+  }
+  void TearDown() override { device.reset(); }
+
+  void Push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  void PushWindow(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = SDL_GetWindowID(device->window());
+    Push(e);
+  }
+  void PushButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.which = 0;
+    Push(e);
+  }
+
+  TestApp app;
+  std::unique_ptr<SdlDevice> device;
+};
+
+TEST_F(SdlDeviceTest, WindowShapeIsTheScreenAndItsOrientation) {
+  EXPECT_EQ(Screen::nativeWidth(), 540);
+  EXPECT_EQ(Screen::nativeHeight(), 960);
+  EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
+  EXPECT_EQ(Screen::safeArea(), (Rect{0, 0, 640, 1138}));  // no insets on the desktop
+  SDL_SetWindowSize(device->window(), 960, 540);
+  PushWindow(SDL_WINDOWEVENT_SIZE_CHANGED);
+  app.Step();
+  EXPECT_EQ(Screen::nativeWidth(), 960);
+  EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(Screen::width(), 1138);  // a rotation keeps the render scale
+  EXPECT_EQ(Screen::height(), 640);
+  device->SetSafeAreaInsets(30, 0, 0, 20);
+  const Rect safe = Screen::safeArea();
+  EXPECT_NEAR(safe.x, 30 * Screen::renderScale(), 1e-3);
+  EXPECT_NEAR(safe.y, 20 * Screen::renderScale(), 1e-3);
+  EXPECT_NEAR(safe.xMax(), Screen::width(), 0.5);
+}
+
+TEST_F(SdlDeviceTest, MouseIsThePointerInRenderPixelsFromTheBottomLeftAndEscapeIsBack) {
+  PushButton(SDL_MOUSEBUTTONDOWN, 270, 240);
+  app.Step();
+  EXPECT_TRUE(Input::GetPointerDown());
+  EXPECT_NEAR(Input::pointerPosition().x, 320, 1);
+  EXPECT_NEAR(Input::pointerPosition().y, 1138 * 0.75, 1);
+  PushButton(SDL_MOUSEBUTTONUP, 270, 240);
+  app.Step();
+  EXPECT_TRUE(Input::GetPointerUp());
+  for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    Push(e);
+    app.Step();
+    EXPECT_TRUE(Input::GetBackKeyDown());
+    app.Step();
+    EXPECT_FALSE(Input::GetBackKeyDown());
+  }
+}
+
+TEST_F(SdlDeviceTest, MinimiseIsBackgroundRestoreIsForegroundFocusLossIsNeither) {
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  app.Step();
+  EXPECT_FALSE(app.app().paused());
+  PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+  app.Step();
+  EXPECT_TRUE(app.app().paused());
+  PushWindow(SDL_WINDOWEVENT_RESTORED);
+  app.Step();
+  EXPECT_FALSE(app.app().paused());
+}
+
+TEST_F(SdlDeviceTest, SleepBatteryAndQuit) {
+  device->ApplySleepTimeout(Screen::NeverSleep);
+  EXPECT_FALSE(device->screenSaverEnabled());
+  device->ApplySleepTimeout(Screen::SystemSetting);
+  EXPECT_TRUE(device->screenSaverEnabled());
+  // Whatever SDL reports here, the level is -1 or within 0-1.
+  const float level = device->batteryLevel();
+  EXPECT_TRUE(level == -1.f || (level >= 0 && level <= 1));
+  device->OverrideBattery(0.375f, BatteryStatus::Charging);
+  EXPECT_FLOAT_EQ(device->batteryLevel(), 0.375f);
+  EXPECT_EQ(device->batteryStatus(), BatteryStatus::Charging);
+  EXPECT_FALSE(device->operatingSystem().empty());
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  Push(e);
+  app.Step();
+  EXPECT_TRUE(Application::quitRequested());
+}
+
+}  // namespace
