@@ -130,7 +130,7 @@ void AddTube(Mesh& m, const std::vector<vec3>& path, const std::vector<float>& r
     rings.push_back(ring);
   }
   for (size_t i = 0; i + 1 < rings.size(); ++i)
-    for (int k = 0; k < segs; ++k) m.AddQuad(rings[i][k], rings[i + 1][k], rings[i + 1][k + 1], rings[i][k + 1]);
+    for (int k = 0; k < segs; ++k) m.AddQuad(rings[i][k], rings[i][k + 1], rings[i + 1][k + 1], rings[i + 1][k]);
   const int c0 = m.AddVertex(path.front(), vec2(0.5f, 0), color(path.front(), 0));
   const int c1 = m.AddVertex(path.back(), vec2(0.5f, 1), color(path.back(), 1));
   for (int k = 0; k < segs; ++k) {
@@ -314,10 +314,10 @@ Model BuildDeco(int deco) {
         i1.push_back(m.AddVertex(pi1, vec2(1, k / float(segs)), clay(pi1, 0) * 0.55f));
       }
       for (int k = 0; k < segs; ++k) {
-        m.AddQuad(o0[k], o0[k + 1], o1[k + 1], o1[k]);  // outer wall faces out
-        m.AddQuad(i0[k], i1[k], i1[k + 1], i0[k + 1]);  // inner wall faces the hollow
-        m.AddQuad(o0[k], i0[k], i0[k + 1], o0[k + 1]);  // rim at -x
-        m.AddQuad(o1[k], o1[k + 1], i1[k + 1], i1[k]);  // rim at +x
+        m.AddQuad(o1[k], o1[k + 1], o0[k + 1], o0[k]);  // outer wall faces out
+        m.AddQuad(i0[k + 1], i1[k + 1], i1[k], i0[k]);  // inner wall faces the hollow
+        m.AddQuad(o0[k + 1], i0[k + 1], i0[k], o0[k]);  // rim at -x
+        m.AddQuad(i1[k], i1[k + 1], o1[k + 1], o1[k]);  // rim at +x
       }
       break;
     }

@@ -90,6 +90,14 @@ void ExpectCleanTriangles(const std::string& name, const Primitive& p) {
   }
 }
 
+// Positive for a closed surface whose triangles wind counter-clockwise seen from outside.
+float SignedVolume(const Primitive& p) {
+  float v = 0;
+  for (size_t t = 0; t < p.indices.size(); t += 3)
+    v += glm::dot(Vertex(p, p.indices[t]), glm::cross(Vertex(p, p.indices[t + 1]), Vertex(p, p.indices[t + 2]))) / 6;
+  return v;
+}
+
 int JointIndex(const Glb& g, int node) {
   const auto& joints = g.json["skins"][0]["joints"];
   for (size_t i = 0; i < joints.size(); ++i)
@@ -129,6 +137,7 @@ TEST(FishModels, HaveTheBonePathsBodyAndFinMeshesAndSoundSkins) {
       }
       ExpectCleanTriangles(std::string(fish) + "/" + meshNode, p);
     }
+    EXPECT_GT(SignedVolume(Prim(g, 0)), 1e-5f) << "the body faces outwards";
     // Body and fins use different materials so that each kind can colour them apart.
     EXPECT_NE(g.json["meshes"][0]["primitives"][0]["material"], g.json["meshes"][1]["primitives"][0]["material"]);
   }
@@ -189,6 +198,8 @@ TEST(DressingModels, StandOnTheFloorWithVertexColoursAndCleanTriangles) {
     ASSERT_TRUE(attrs.contains("COLOR_0") && attrs.contains("NORMAL") && attrs.contains("TEXCOORD_0"));
     const Primitive p = Prim(g, 0);
     ExpectCleanTriangles(name, p);
+    // Ornaments and the pellet are closed solids; plants are open sheets drawn from both sides.
+    if (std::string(name).rfind("plant", 0) != 0) EXPECT_GT(SignedVolume(p), 0.f) << "faces inwards";
     float lo = 1e9f, hi = -1e9f;
     for (size_t v = 0; v < p.pos.size() / 3; ++v) {
       lo = std::min(lo, Vertex(p, v).y);
