@@ -17,7 +17,7 @@ const char* kStatusJapanese =
     "1,250<color=#aacccc>G\n体長</color> 38.5<color=#aacccc>mm\n清潔</color> 87<color=#aacccc>%\n満腹</color> "
     "64<color=#aacccc>%</color>";
 
-const Color kPanel = Color::FromHex(0x0b3d42, 0.88f);
+const Color kPanel = Color::FromHex(0x0b3d42, 0.8f);
 const Color kRow = Color::FromHex(0x14606a, 0.95f);
 const Color kGold = Color::FromHex(0xffc94a);
 
@@ -31,6 +31,8 @@ RectTransform* Place(Component* c, Vector2 anchor, Vector2 position, Vector2 siz
 }
 
 void BuildUiDemo(const std::vector<std::string>&) {
+  // The tank viewer's scene, when linked in, is what the panel floats over.
+  if (const DemoRegistry::Builder* tank = DemoRegistry::Find("tank")) (*tank)({});
   GameObject* canvas = UiFactory::CreateCanvas("Canvas");
   Image* panel = UiFactory::CreatePanel("Panel", canvas, {1000, 1800}, kPanel, 56);
 
