@@ -56,14 +56,23 @@ void BuildUiDemo(const std::vector<std::string>&) {
   Button* cancel =
       UiFactory::CreateButton("Cancel", panel->gameObject(), "キャンセル", {420, 130}, Color::FromHex(0x5a6b70));
   Place(cancel, {0.5f, 1}, {225, -640}, {420, 130});
-  ok->AddListener([notice] { notice->text = "OK pressed  OKが押されました"; });
-  cancel->AddListener([notice] { notice->text = "Cancelled  キャンセルしました"; });
+  ok->AddListener([notice] {
+    notice->text = "OK pressed  OKが押されました";
+    Debug::Log("ui demo: OK");
+  });
+  cancel->AddListener([notice] {
+    notice->text = "Cancelled  キャンセルしました";
+    Debug::Log("ui demo: Cancel");
+  });
 
   InputField* field =
       UiFactory::CreateInputField("InputField", panel->gameObject(), "Enter the code  コードを入力", {900, 120});
   Place(field, {0.5f, 1}, {0, -810}, {900, 120});
   field->characterLimit = 16;
-  field->onEndEdit = [notice](const std::string& code) { notice->text = "Code: " + code; };
+  field->onEndEdit = [notice](const std::string& code) {
+    notice->text = "Code: " + code;
+    Debug::Log("ui demo: code " + code);
+  };
 
   ScrollRect* scroll = UiFactory::CreateScrollView("Scroll View", panel->gameObject(), {900, 820});
   Place(scroll, {0.5f, 1}, {0, -960}, {900, 800});
@@ -76,7 +85,10 @@ void BuildUiDemo(const std::vector<std::string>&) {
     Button* row = UiFactory::CreateButton("Button" + std::to_string(i), content, label, {0, 110}, kRow, 24);
     row->rectTransform()->sizeDelta.y = 110;
     row->GetComponentInChildren<Text>()->fontSize = 48;
-    row->AddListener([notice, i] { notice->text = "Row " + std::to_string(i) + "  " + std::to_string(i) + "行目"; });
+    row->AddListener([notice, i] {
+      notice->text = "Row " + std::to_string(i) + "  " + std::to_string(i) + "行目";
+      Debug::Log("ui demo: row " + std::to_string(i));
+    });
   }
 }
 

@@ -160,7 +160,9 @@ bool EventSystem::Click(const std::string& path) {
   for (GameObject* o = top; o; o = o->parent()) over = over || o == g;
   for (GameObject* o = g->parent(); o && top; o = o->parent()) over = over || o == top;  // a label on a button
   if (!over) {
-    Debug::LogWarning("click " + path + ": covered by " + (top ? top->Path() : std::string("nothing that takes hits")));
+    Debug::LogWarning(
+        "click " + path +
+        (top ? ": covered by " + top->Path() : ": nothing takes hits at its centre (clipped by a mask or off screen)"));
   }
   Input::PointerDown(p);
   Input::PointerUp(p);

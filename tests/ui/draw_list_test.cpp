@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <filesystem>
+
+#include "ui_test_support.h"
+
+namespace {
+float Alpha(const UiVertex& v) {
+  return v.rgba[3] / 255.f;
+}
+
+TEST(DrawList, RoundedPanelsTextAndGroupsShareOneBatch) {
+  UiScene ui;
+  Screen::SetResolution(640, 1138, false, 30);
+  const float k = ui.canvas->scaleFactor();
+  Image* panel = UiFactory::CreatePanel("panel", ui.canvasObject, {600, 300}, Color(0, 0.2f, 0.2f, 0.8f), 500);
+  auto* outer = panel->gameObject()->AddComponent<CanvasGroup>();
+  outer->alpha = 0.5f;
+  GameObject* inner = GameObject::CreateUI("inner", panel->gameObject());
+  inner->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  UiFactory::CreateText("label", inner, "Gold 金", 40, {500, 100});
+  UiDrawList list;
+  ui.canvas->BuildDrawList(list);
+  ASSERT_GE(list.quadCount(), 1u + 5u);
+  EXPECT_EQ(list.batches().size(), 1u);
+  const UiVertex& p = list.vertices()[0];
+  EXPECT_EQ(p.shade, static_cast<float>(UiShade::RoundRect));
+  EXPECT_NEAR(p.hw, 300 * k, 1e-3);
+  EXPECT_NEAR(p.hh, 150 * k, 1e-3);
+  EXPECT_NEAR(p.radius, 150 * k, 1e-3);  // clamped to half the short side: a pill
+  EXPECT_NEAR(Alpha(p), 0.8f * 0.5f, 0.01f);
+  // Group alphas multiply down the tree.
+  const UiVertex& g = list.vertices()[4];
+  EXPECT_EQ(g.shade, static_cast<float>(UiShade::Glyph));
+  EXPECT_NEAR(Alpha(g), 0.25f, 0.01f);
+  // A group at alpha 0 draws nothing at all.
+  outer->alpha = 0;
+  ui.canvas->BuildDrawList(list);
+  EXPECT_EQ(list.quadCount(), 0u);
+}
+
+TEST(DrawList, MaskClipsChildrenToItsPixels) {
+  UiScene ui;
+  ScrollRect* scroll = UiFactory::CreateScrollView("Scroll View", ui.canvasObject, {800, 400});
+  Image* row = UiFactory::CreatePanel("row", UiFactory::ContentOf(scroll), {0, 1000}, Color::White());
+  row->rectTransform()->sizeDelta.y = 1000;
+  UiDrawList list;
+  ui.canvas->BuildDrawList(list);
+  ASSERT_EQ(list.quadCount(), 1u);  // the viewport's own graphic is hidden by its mask
+  const UiVertex& v = list.vertices()[0];
+  const float k = ui.canvas->scaleFactor();
+  const Vector2 c = ui.canvas->CanvasToScreen(ui.canvas->size() * 0.5f);
+  EXPECT_NEAR(v.clip[0], c.x - 400 * k, 1e-2);
+  EXPECT_NEAR(v.clip[1], c.y - 200 * k, 1e-2);
+  EXPECT_NEAR(v.clip[2], c.x + 400 * k, 1e-2);
+  EXPECT_NEAR(v.clip[3], c.y + 200 * k, 1e-2);
+}
+
+TEST(Sprite, LoadsPackagedPicturesAndSlicesThem) {
+  UiScene ui;
+  const std::string res = ui.app.dataDir() + "/res";
+  std::filesystem::create_directories(res + "/ui");
+  Application::SetResourcesPath(res);
+  std::vector<uint8_t> rgba(32 * 16 * 4, 255);
+  ASSERT_TRUE(stbi_write_png((res + "/ui/button.png").c_str(), 32, 16, 4, rgba.data(), 32 * 4));
+
+  EXPECT_EQ(Sprite::Load("ui/missing.png"), nullptr);
+  EXPECT_TRUE(ui.app.Logged("cannot read the picture"));
+  EXPECT_EQ(Sprite::Load("../res/ui/button.png"), nullptr);  // stays inside the resources
+  Sprite* s = Sprite::Load("ui/button.png");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(Sprite::Load("ui/button.png"), s);
+  EXPECT_EQ(s->width(), 32);
+  EXPECT_EQ(s->height(), 16);
+  EXPECT_EQ(s->pixels().size(), rgba.size());
+
+  Image* img = UiFactory::CreatePanel("button", ui.canvasObject, {0, 0}, Color::White());
+  img->sprite = s;
+  img->SetNativeSize();
+  EXPECT_EQ(img->rectTransform()->sizeDelta, Vector2(32, 16));
+  img->rectTransform()->sizeDelta = {300, 100};
+  img->type = Image::Type::Sliced;
+  s->border = {8, 4, 8, 4};
+  UiDrawList list;
+  ui.canvas->BuildDrawList(list);
+  EXPECT_EQ(list.quadCount(), 9u);
+  ASSERT_EQ(list.batches().size(), 1u);
+  EXPECT_EQ(list.batches()[0].sprite, s);
+  // A second picture breaks the batch; a plain panel after it joins it.
+  Sprite* other = Sprite::Create("dot", 1, 1, {255, 0, 0, 255});
+  Image* dot = UiFactory::CreatePanel("dot", ui.canvasObject, {10, 10}, Color::White());
+  dot->sprite = other;
+  UiFactory::CreatePanel("plain", ui.canvasObject, {10, 10}, Color::White(), 4);
+  ui.canvas->BuildDrawList(list);
+  EXPECT_EQ(list.batches().size(), 2u);
+  EXPECT_EQ(list.batches()[1].sprite, other);
+  EXPECT_EQ(list.batches()[1].indexCount, 12u);
+}
+}  // namespace
