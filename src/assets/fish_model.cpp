@@ -45,7 +45,7 @@ Shape ShapeOf(Variety v) {
                     {1, .0050f, .0050f, .0042f}};
       s.zSnout = 0.045f;
       s.zTail = -0.034f;
-      s.hood = 0.0048f;
+      s.hood = 0.0065f;
       s.hoodReach = 0.3f;
       s.dorsal = false;
       s.eyeT = 0.17f;
@@ -284,11 +284,11 @@ Model BuildFish(Variety var) {
     const float sx = side == 0 ? -1.f : 1.f;
     const int eyeJoint = side == 0 ? kEyeL : kEyeR;
     const vec3 eyeCentre = vec3(model.WorldMatrix(sk.node[eyeJoint])[3]);
-    const float r = s.telescope ? 0.0052f : 0.0034f;
+    const float r = s.telescope ? 0.0056f : 0.0034f;
     vec3 centre = eyeCentre;
     if (s.telescope) {
       // The stalk: a short tube from inside the head out to the ball.
-      const float stalk = 0.0085f;
+      const float stalk = 0.0105f;
       centre = eyeCentre + vec3(sx * stalk, 0.001f, 0);
       const int segs = 16;
       std::vector<int> inner, outer;
@@ -409,15 +409,17 @@ Model BuildFish(Variety var) {
       break;
     }
     case Variety::Ranchu: {
-      // Short tail spread wide and held up: two lobes nearly level with the water.
+      // Short tail spread wide and held up: two rounded lobes nearly level with the water.
       for (int side = 0; side < 2; ++side) {
         const float sx = side == 0 ? -1.f : 1.f;
         sheet([&](float sv) { return lerp3(baseTop, baseBottom, sv); },
               [&](float sv) {
-                return bez(vec3(sx * 0.010f, 0.010f, -0.062f), vec3(sx * 0.030f, 0.002f, -0.072f),
-                           vec3(sx * 0.028f, -0.010f, -0.052f), sv);
+                // Round fan: the edge sweeps from above the root, out to the side and back under it.
+                const float a = (sv - 0.5f) * 2.4f;
+                return vec3(sx * (0.006f + 0.022f * std::cos(a * 0.8f)), 0.004f - 0.012f * std::sin(a) * 0.8f,
+                            zt - 0.024f - 0.008f * std::cos(a));
               },
-              14, 8, vec3(0, 1, 0), 0.0018f, -1);
+              16, 8, vec3(0, 1, 0), 0.0016f, -1);
       }
       break;
     }

@@ -92,17 +92,21 @@ vec3 Cyl(float u, float v, float scale) {
 }
 
 // Scales: offset rows of rounded scales; returns (centre brightness -1..1, rim darkness 0..1).
-vec2 ScaleAt(float u, float v) {
+vec3 ScaleAt(float u, float v) {
   const float cols = 34, rows = 44;
   float x = u * cols, y = v * rows;
   const int col = static_cast<int>(std::floor(x));
   if (col % 2) y += 0.5f;
-  const float fx = x - col, fy = y - std::floor(y);
+  const int row = static_cast<int>(std::floor(y));
+  const float fx = x - col, fy = y - row;
   // Each scale overlaps the one behind: the visible part is a crescent open towards the tail.
   const float d = std::sqrt((fx - 0.15f) * (fx - 0.15f) * 0.8f + (fy - 0.5f) * (fy - 0.5f));
   const float rim = Smoothstep(0.42f, 0.56f, d);
   const float centre = 1 - Smoothstep(0.0f, 0.5f, d);
-  return vec2(centre * 2 - 1, rim);
+  // Scales catch the light one by one: a brightness of its own per scale.
+  const float own =
+      Hash01(col, ((row % static_cast<int>(rows)) + static_cast<int>(rows)) % static_cast<int>(rows), 11, 4242);
+  return vec3(centre * 2 - 1, rim, own);
 }
 
 vec3 PaintBodyAt(int id, const Style& st, float u, float v) {
@@ -162,11 +166,11 @@ vec3 PaintBodyAt(int id, const Style& st, float u, float v) {
   col *= 1 - gill * 0.18f;
   if (t < 0.04f) col = Mix(col, Mix(col, Rgb(190, 70, 60), 0.6f), 1 - t / 0.04f);
   // Scales: visible rims everywhere; metallic kinds also flash in the scale centres.
-  const vec2 sc = ScaleAt(u, v);
+  const vec3 sc = ScaleAt(u, v);
   const float scaleArea = Smoothstep(0.1f, 0.22f, t) * (1 - Smoothstep(0.97f, 1.0f, t));
-  const float rim = sc.y * scaleArea * (0.03f + 0.07f * st.sheen);
+  const float rim = sc.y * scaleArea * (0.015f + 0.045f * st.sheen);
   col *= 1 - rim;
-  col += vec3(sc.x * 0.035f * st.sheen * scaleArea);
+  col += vec3((sc.x * 0.015f + (sc.z - 0.5f) * 0.14f * std::max(0.f, sc.x)) * st.sheen * scaleArea);
   // Lateral line along each flank.
   for (float lv : {0.28f, 0.72f}) {
     const float centreV = lv + 0.03f * std::sin(t * 3);
