@@ -5,10 +5,6 @@
 #include "platform/engine/game_object.h"
 #include "platform/ui/font.h"
 
-Font& Text::ResolvedFont() const {
-  return font ? *font : Font::Default();
-}
-
 const RichText& Text::parsed() {
   layout();
   return rich_;
@@ -17,8 +13,8 @@ const RichText& Text::parsed() {
 const TextLayout& Text::layout() {
   const Rect r = rectTransform() ? rectTransform()->rect() : Rect{};
   TextLayoutParams p{fontSize, lineSpacing, alignment, wrap, r.width, r.height};
-  Font& f = ResolvedFont();
-  const bool textSame = valid_ && laidText_ == text && laidRich_ == richText && laidFont_ == &f;
+  Font& f = Font::Default();
+  const bool textSame = valid_ && laidText_ == text && laidRich_ == richText;
   if (textSame && p.fontSize == laidParams_.fontSize && p.lineSpacing == laidParams_.lineSpacing &&
       p.alignment == laidParams_.alignment && p.wrap == laidParams_.wrap && p.width == laidParams_.width &&
       p.height == laidParams_.height) {
@@ -28,7 +24,6 @@ const TextLayout& Text::layout() {
   LayoutText(f, rich_, p, layout_);
   laidText_ = text;
   laidRich_ = richText;
-  laidFont_ = &f;
   laidParams_ = p;
   valid_ = true;
   return layout_;
@@ -40,14 +35,14 @@ float Text::preferredWidth() {
   layout();
   TextLayoutParams p = laidParams_;
   p.wrap = false;
-  LayoutText(ResolvedFont(), rich_, p, unwrapped);
+  LayoutText(Font::Default(), rich_, p, unwrapped);
   return unwrapped.contentWidth;
 }
 
 void Text::Populate(const UiPaint& paint) {
   if (text.empty()) return;
   const TextLayout& l = layout();
-  Font& f = ResolvedFont();
+  Font& f = Font::Default();
   if (!f.loaded()) return;
   const Rect r = rectTransform()->rect();
   const Vector2 origin{r.x, r.yMax()};

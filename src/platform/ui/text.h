@@ -1,14 +1,12 @@
 #pragma once
-// Text: a string drawn in the game's font inside its rect, with rich-text tags (see rich_text.h), wrapping,
-// alignment and line spacing. Sizes are canvas units. The layout is cached and redone only when the text,
-// a setting or the rect's size changes.
+// Text: a string drawn in the game's one font (Font::Default) inside its rect, with rich-text tags (see rich_text.h),
+// wrapping, alignment and line spacing. Sizes are canvas units. The layout is cached and redone only when the text, a
+// setting or the rect's size changes.
 #include <string>
 
 #include "platform/ui/graphic.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/text_layout.h"
-
-class Font;
 
 class Text : public Graphic {
  public:
@@ -18,7 +16,6 @@ class Text : public Graphic {
   bool wrap = true;  // off: lines run past the rect's sides
   float lineSpacing = 1;
   bool richText = true;
-  Font* font = nullptr;  // nullptr: Font::Default()
 
   // The layout for the rect's current size.
   const TextLayout& layout();
@@ -31,13 +28,11 @@ class Text : public Graphic {
   // Texts take hits on their whole rect, like any graphic.
 
  private:
-  Font& ResolvedFont() const;
   RichText rich_;
   TextLayout layout_;
   // What the cached layout was made from.
   std::string laidText_;
   TextLayoutParams laidParams_{};
   bool laidRich_ = true;
-  Font* laidFont_ = nullptr;
   bool valid_ = false;
 };
