@@ -1,17 +1,10 @@
 #include "clock/growth_hooks.h"
 
-#include "clock/time_server.h"
-#include "platform/engine/log.h"
+#include "state/data_manager.h"
+#include "state/fish_data.h"
 
-// The game state store is not in the tree yet: until it is, the first day is only logged and the growth
-// check does no more than its opening log line.
 namespace growth_hooks {
-void OfferFirstDay(DateTime date) {
-  Debug::Log("first day offered " + date.ToString());
-}
+void OfferFirstDay(DateTime date) { DataManager::start_time = date; }
 
-void CheckGrowUp(bool showPopup) {
-  Debug::Log(std::string("CheckGrowUp showPopup=") + (showPopup ? "True" : "False") +
-             " /currentDate=" + TimeServer::currentDate().ToString());
-}
+void CheckGrowUp(bool showPopup) { FishData::CheckGrowUp(showPopup); }
 }  // namespace growth_hooks

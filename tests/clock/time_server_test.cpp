@@ -6,6 +6,7 @@
 
 #include "platform/engine/wall_clock.h"
 #include "screens/ui_manager.h"
+#include "state/data_manager.h"
 #include "support/test_app.h"
 #include "time_peers.h"
 
@@ -46,7 +47,8 @@ class TimeServerTest : public ::testing::Test {
   // Game seconds from now until the next attempt starts.
   double NextAttemptAfter(double maxSeconds = 4000) {
     const double from = Time::time();
-    EXPECT_TRUE(app.RunUntil([&] { return clock->requesting(); }, maxSeconds));
+    const int attempts = app.CountLogged("Start SyncDate");
+    EXPECT_TRUE(app.RunUntil([&] { return app.CountLogged("Start SyncDate") > attempts; }, maxSeconds));
     return Time::time() - from;
   }
 
@@ -76,6 +78,8 @@ TEST_F(TimeServerTest, FirstSyncOnSecondFrameTrustsServerOverDeviceClock) {
   EXPECT_EQ(TimeServer::ntpDate, DateTime(2023, 1, 1, 9, 0, 0, 500));  // UTC+9
   EXPECT_TRUE(app.Logged("UDP SYNCED Server=2023/01/01 09:00:00 Local="));
   EXPECT_TRUE(app.Logged("CheckGrowUp showPopup=True"));
+  EXPECT_GE(DataManager::start_time.Get(), TimeServer::ntpDate);  // the tank's first day, from the server
+  EXPECT_LT(DataManager::start_time.Get(), TimeServer::ntpDate.AddSeconds(1));
   EXPECT_FALSE(notice->activeSelf());
   EXPECT_EQ(relayouts, 1);
   EXPECT_TRUE(clock->hourlyCheckRunning());
@@ -259,9 +263,12 @@ TEST_F(TimeServerTest, HourlyGrowthCheckAfterEachSuccess) {
 
   // A new success restarts the hour.
   app.RunSeconds(1800);
+  peer.SetReply(Answer(NTP_2023 + 86400, 0));
   clock->SyncDate();
   Finish();
   EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=True"), 2);
+  EXPECT_EQ(TimeServer::ntpDate, DateTime(2023, 1, 2, 9, 0, 0));
+  EXPECT_EQ(DataManager::start_time.Get().Date(), DateTime(2023, 1, 1));  // kept from the first success
   app.RunSeconds(3599.8);
   EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=False"), 1);
   app.RunSeconds(0.3);
