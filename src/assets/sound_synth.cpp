@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <memory>
 
 #include "assets/gen_common.h"
 
@@ -77,27 +76,15 @@ float Taiko(float t) {
   return std::sin(phase) * std::exp(-t / 0.32f) * Attack(t, 0.002f) * 0.9f;
 }
 
-// Plucked string (Karplus-Strong), rendered ahead into a table since it is a recurrence.
-std::vector<float> Pluck(float f, float seconds, uint64_t seed) {
-  Rng rng(seed);
-  const int period = std::max(2, static_cast<int>(std::lround(kSr / f)));
-  std::vector<float> line(period);
-  float prev = 0;
-  for (auto& s : line) {
-    const float white = rng.Range(-1, 1);
-    prev = prev * 0.5f + white * 0.5f;  // a softer pluck
-    s = prev;
-  }
-  std::vector<float> out(static_cast<size_t>(seconds * kSr));
-  size_t pos = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const size_t next = (pos + 1) % period;
-    const float v = line[pos];
-    line[pos] = 0.4985f * (line[pos] + line[next]);
-    out[i] = v * Attack(i / kSr, 0.002f) * 0.7f;
-    pos = next;
-  }
-  return out;
+// A plucked silk string: harmonic partials that die faster the higher they are, with the small upward
+// pitch bend at the start that a koto player's press gives.
+float Koto(float f, float t) {
+  const float bend = 1 + 0.012f * std::exp(-t / 0.04f);
+  float s = 0;
+  for (int n = 1; n <= 8 && f * n < 9500.f; ++n)
+    s += std::sin(kTwoPi * f * n * bend * t * (1 + 0.0004f * n * n)) * std::exp(-t * (1.1f + 1.1f * n)) /
+         std::pow(float(n), 1.1f);
+  return s * Attack(t, 0.0015f) * 0.5f;
 }
 
 // A Schroeder reverb run over the loop twice so that its tail is already ringing at the start.
@@ -130,6 +117,20 @@ std::vector<float> LoopReverb(const std::vector<float>& dry, float wet, float fe
       if (pass == 1) out[i] = x + wet * s;
     }
   return out;
+}
+
+// Removes any steady offset; run twice round the loop like the other filters so it stays seamless.
+void LoopDcBlock(std::vector<float>& buf) {
+  float x1 = 0, y1 = 0;
+  std::vector<float> out(buf.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < buf.size(); ++i) {
+      const float y = buf[i] - x1 + 0.995f * y1;
+      x1 = buf[i];
+      y1 = y;
+      if (pass == 1) out[i] = y;
+    }
+  buf.swap(out);
 }
 
 void Normalise(std::vector<float>& buf, float peak) {
@@ -275,20 +276,14 @@ std::vector<float> Render(const Song& s, int track) {
       }
       break;
     case 4: {
-      uint64_t k = 0;
       for (const auto& e : Melody(s, 2, 0.6f, s.root + 12, s.seed)) {
-        auto pl = std::make_shared<std::vector<float>>(Pluck(Midi(e.midi), 2.0f, s.seed + 100 + k++));
+        const float f = Midi(e.midi);
         AddWrapped(
-            mix, at(e.beat), static_cast<int>(pl->size()),
-            [pl](float t) {
-              const size_t i = std::min(pl->size() - 1, static_cast<size_t>(t * kSr));
-              return (*pl)[i];
-            },
-            0.5f);
+            mix, at(e.beat), static_cast<int>(2.5f * kSr), [=](float t) { return Koto(f, t); }, 0.55f);
       }
       for (int b = 0; b < totalBeats; b += 2) {
-        AddWrapped(mix, at(b), static_cast<int>(1.2f * kSr), Taiko, 0.5f);
-        if (b % 8 == 6) AddWrapped(mix, at(b + 1.5), static_cast<int>(1.2f * kSr), Taiko, 0.3f);
+        AddWrapped(mix, at(b), static_cast<int>(1.2f * kSr), Taiko, 0.32f);
+        if (b % 8 == 6) AddWrapped(mix, at(b + 1.5), static_cast<int>(1.2f * kSr), Taiko, 0.2f);
       }
       break;
     }
@@ -316,6 +311,7 @@ std::vector<float> Render(const Song& s, int track) {
     }
   }
   std::vector<float> out = LoopReverb(mix, track == 3 ? 0.7f : 0.4f, track == 3 ? 0.84f : 0.78f);
+  LoopDcBlock(out);
   Normalise(out, 0.7f);
   return out;
 }
@@ -375,6 +371,7 @@ std::vector<float> SynthWater() {
         },
         gain);
   }
+  LoopDcBlock(out);
   Normalise(out, 0.6f);
   return out;
 }
