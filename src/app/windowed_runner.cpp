@@ -24,6 +24,10 @@ class WindowFrame : public AppBackend {
   WindowFrame(SdlDevice& device, GlRenderer& renderer, const Options& o)
       : device_(device), renderer_(renderer), file_(o.screenshotFile), at_(o.screenshotAt) {}
   void EndFrame() override {
+    if (Application::vSyncCount() != vSync_) {
+      vSync_ = Application::vSyncCount();
+      device_.SetSwapInterval(vSync_ > 0 ? 1 : 0);
+    }
     renderer_.SetDrawableSize(device_.drawableWidth(), device_.drawableHeight());
     renderer_.Render();
     if (!file_.empty() && !taken_ && Time::time() >= at_) {
@@ -45,6 +49,7 @@ class WindowFrame : public AppBackend {
   std::string file_;
   double at_;
   bool taken_ = false;
+  int vSync_ = 0;  // the window opens with vertical sync off
 };
 
 // The short side of the render target: 640 pixels, 960 on a tablet; the long side follows the window.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/audio/audio_clip.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -63,6 +66,34 @@ TEST(WavTest, ReadsPcmAndFloatAndRejectsBrokenFiles) {
     EXPECT_EQ(AudioClip::FromWav("bad", bad, error), nullptr);
     EXPECT_FALSE(error.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Ogg Vorbis through stb_vorbis: a sox-made tone decodes to the right rate, channels and length.
+TEST(OggTest, DecodesVorbisAndRejectsGarbage) {
+  TempDir dir;
+  const std::string ogg = dir.path() + "/tone.ogg";
+  if (std::system(("sox -n -r 22050 -c 1 " + ogg + " synth 0.5 sine 440 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "sox cannot write Ogg Vorbis here";
+  }
+  auto clip = AudioClip::LoadFromFile(ogg);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->channels(), 1);
+  EXPECT_EQ(clip->frequency(), 22050);
+  EXPECT_NEAR(clip->length(), 0.5f, 0.01f);
+  int16_t peak = 0;
+  for (int16_t s : clip->samples()) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
+  EXPECT_GT(peak, 10000);
+
+  const std::string bad = dir.path() + "/bad.ogg";
+  FILE* f = std::fopen(bad.c_str(), "w");
+  std::fputs("OggS but not really", f);
+  std::fclose(f);
+  EXPECT_EQ(AudioClip::LoadFromFile(bad), nullptr);
+  EXPECT_EQ(AudioClip::LoadFromFile(dir.path() + "/missing.wav"), nullptr);
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ class SceneDemo : public Component {
   }
 };
 
-// Arguments: "standin" uses the generated background even when the packaged pictures exist (stable
-// reference screenshots).
+// Arguments: "standin" uses a generated background and pure tones even when the packaged pictures and
+// sounds exist (stable reference screenshots and recordings).
 void Build(const std::vector<std::string>& args) {
   const bool standIn = !args.empty() && args[0] == "standin";
   Random::InitState(7);  // the same bubbles every run, for screenshots
@@ -133,7 +133,13 @@ void Build(const std::vector<std::string>& args) {
   sparkle->settings.endSize = 0.3f;
   demo->sparkles = Ref<ParticleSystem>(sparkle);
 
-  GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+  auto* sm = GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+  if (standIn) {
+    // Pure tones that a recording can be searched for: water 180 Hz, click 1760 Hz.
+    sm->audioClipList.resize(SoundManager::kClipCount);
+    sm->audioClipList[static_cast<int>(SoundType::WATER)] = AudioClip::Tone("water", 180.f, 2.f, 0.2f);
+    sm->audioClipList[static_cast<int>(SoundType::CLICK)] = AudioClip::Tone("click", 1760.f, 0.15f, 0.6f);
+  }
 }
 
 const bool registered = DemoRegistry::Register("scene", Build);

@@ -160,6 +160,10 @@ void SdlDevice::BeginFrame() {
   }
 }
 
+void SdlDevice::SetSwapInterval(int interval) {
+  if (window_) SDL_GL_SetSwapInterval(interval);
+}
+
 void SdlDevice::Present() {
   if (window_) SDL_GL_SwapWindow(window_);
 }

@@ -29,6 +29,8 @@ class SdlDevice : public Device, public AppBackend {
   bool Open(const WindowDef& def, std::string& error);
   void BeginFrame() override;  // polls events
   void Present();              // shows the frame drawn into the window's framebuffer
+  // 0 = vertical sync off (the default), 1 = wait for every display refresh.
+  void SetSwapInterval(int interval);
   int drawableWidth() const { return drawableW_; }
   int drawableHeight() const { return drawableH_; }
   SDL_Window* window() const { return window_; }
