@@ -55,6 +55,26 @@ bool WriteFishAssets(const std::string& out) {
     const Variety var = static_cast<Variety>(v);
     ok &= WriteGlb(BuildFish(var), out + "/models/" + VarietyFileName(var) + ".glb");
   }
+  // Body sizes per variety, for the colliders: a capsule along z around the body without fins.
+  nlohmann::json bodies = nlohmann::json::object();
+  for (int v = 0; v < kVarietyCount; ++v) {
+    const Variety var = static_cast<Variety>(v);
+    const Model m = BuildFish(var);
+    vec3 lo(1e9f), hi(-1e9f);
+    for (const vec3& p : m.meshes[0].positions) {
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    const vec3 c = (lo + hi) * 0.5f, size = hi - lo;
+    const float radius = std::max(size.x, size.y) * 0.5f;
+    bodies[VarietyFileName(var)] = {
+        {"min", {lo.x, lo.y, lo.z}},
+        {"max", {hi.x, hi.y, hi.z}},
+        {"capsule", {{"center", {c.x, c.y, c.z}}, {"radius", radius}, {"height", size.z}, {"direction", "z"}}}};
+  }
+  EnsureParentDir(out + "/fish/bodies.json");
+  std::ofstream(out + "/fish/bodies.json") << bodies.dump(1) << "\n";
+
   nlohmann::json kinds = nlohmann::json::array();
   for (int id = 0; id < kFishKindCount; ++id) {
     char num[8];
