@@ -21,7 +21,9 @@ class EventSystem {
   static bool ScreenPoint(const GameObject& element, Vector2& renderPixels);
   // A tap at the centre of the active element at `path` ("Canvas/menu/cleanup", or relative to any
   // canvas: "menu/cleanup"), fed to Input; the input script's "click" uses it during the device's frame start.
-  // False when there is no such active element.
+  // False when there is no such active element. The tap goes through Input, so it must be fed while the
+  // frame's input is collected: a test schedules it on the scripted device (an event of kind "click"), not
+  // between two frames, where the next frame start would drop the press.
   static bool Click(const std::string& path);
   static GameObject* FindElement(const std::string& path);
   // Makes Click the scripted device's click handler (done when the first canvas wakes).
