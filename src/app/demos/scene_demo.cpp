@@ -6,6 +6,7 @@
 #include "app/demo_registry.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
+#include "platform/render/model.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
@@ -32,6 +33,7 @@ std::shared_ptr<Texture> StandInBackground() {
 class SceneDemo : public Component {
  public:
   std::vector<Ref<Transform>> bones;
+  std::vector<Ref<Transform>> tail;
   Ref<ParticleSystem> sparkles;
 
  protected:
@@ -42,6 +44,9 @@ class SceneDemo : public Component {
     const float t = static_cast<float>(Time::time());
     for (size_t i = 1; i < bones.size(); ++i) {
       if (bones[i]) bones[i]->SetLocalEulerAngles({0, 0, 22.f * std::sin(t * 2.2f - 0.7f * i)});
+    }
+    for (size_t i = 0; i < tail.size(); ++i) {
+      if (tail[i]) tail[i]->SetLocalEulerAngles({0, 15.f * (1 + 0.3f * i) * std::sin(t * 6.f - 0.6f * i), 0});
     }
     if (Input::GetPointerDown()) {
       if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1.f, false, 0.f);
@@ -132,6 +137,35 @@ void Build(const std::vector<std::string>& args) {
   sparkle->settings.endAlpha = 0.f;
   sparkle->settings.endSize = 0.3f;
   demo->sparkles = Ref<ParticleSystem>(sparkle);
+
+  // A packaged goldfish, when the models are built, swimming across the view with a waving tail.
+  const std::string fishFile = Application::resourcesPath() + "/models/ryukin.glb";
+  if (!standIn && std::filesystem::exists(fishFile)) {
+    std::string error;
+    if (auto model = Model::LoadGlb(fishFile, error)) {
+      GameObject* fish = model->Instantiate();
+      fish->transform().localPosition = {0.2f, 0.8f, 5.f};
+      // The game paints fish from its colourings; the demo takes the first of them.
+      const std::string dir = Application::resourcesPath() + "/fish/";
+      for (const char* part : {"Body", "Fins"}) {
+        GameObject* o = fish->FindChild(part);
+        auto* r = o ? o->GetComponent<SkinnedMeshRenderer>() : nullptr;
+        const std::string png = dir + (std::string(part) == "Body" ? "body_00.png" : "fin_00.png");
+        if (!r || !std::filesystem::exists(png)) continue;
+        r->material()->SetMainTexture(Texture::LoadFromFile(png));
+        if (std::string(part) == "Fins") r->material()->shader = ShaderKind::Transparent;
+      }
+      fish->transform().localScale = Vector3(8.f);
+      fish->transform().SetLocalEulerAngles({0, -70, 0});
+      for (const char* path :
+           {"Armature/Bone/Bone.003", "Armature/Bone/Bone.003/Bone.004", "Armature/Bone/Bone.003/Bone.004/Bone.005",
+            "Armature/Bone/Bone.003/Bone.004/Bone.005/Bone.006"}) {
+        if (GameObject* b = fish->FindChild(path)) demo->tail.push_back(Ref<Transform>(&b->transform()));
+      }
+    } else {
+      Debug::LogError("scene demo: " + error);
+    }
+  }
 
   auto* sm = GameObject::Create("SoundManager")->AddComponent<SoundManager>();
   if (standIn) {
