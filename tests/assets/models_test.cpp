@@ -199,7 +199,9 @@ TEST(DressingModels, StandOnTheFloorWithVertexColoursAndCleanTriangles) {
     const Primitive p = Prim(g, 0);
     ExpectCleanTriangles(name, p);
     // Ornaments and the pellet are closed solids; plants are open sheets drawn from both sides.
-    if (std::string(name).rfind("plant", 0) != 0) EXPECT_GT(SignedVolume(p), 0.f) << "faces inwards";
+    if (std::string(name).rfind("plant", 0) != 0) {
+      EXPECT_GT(SignedVolume(p), 0.f) << "faces inwards";
+    }
     float lo = 1e9f, hi = -1e9f;
     for (size_t v = 0; v < p.pos.size() / 3; ++v) {
       lo = std::min(lo, Vertex(p, v).y);
