@@ -76,7 +76,7 @@ void BuildDemo() {
 }
 
 void BM_DemoResidentOverBareWindow(benchmark::State& state) {
-  double bare = 0, demo = 0;
+  double bare = 0, target = 0, demo = 0;
   for (auto _ : state) {
     Window w;
     if (!w.ok) {
@@ -91,12 +91,15 @@ void BM_DemoResidentOverBareWindow(benchmark::State& state) {
     GlRenderer renderer;
     Frame full(w.device, &renderer);
     w.app.AddBackend(&full);
+    for (int i = 0; i < 30; ++i) w.app.Step();
+    target = ResidentMB();  // shaders and the off-screen target, nothing to draw yet
     BuildDemo();
     for (int i = 0; i < 150; ++i) w.app.Step();
     demo = ResidentMB();
     w.app.RemoveBackend(&full);
   }
   state.counters["bare_MB"] = bare;
+  state.counters["renderer_MB"] = target;
   state.counters["demo_MB"] = demo;
   state.counters["over_bare_MB"] = demo - bare;
   if (demo - bare > 40) state.SkipWithError("the demo takes more than 40 MB over a bare GL window");

@@ -46,19 +46,21 @@ SoundManager::~SoundManager() = default;
 
 void SoundManager::Awake() {
   audioClipList.resize(kClipCount);
+}
+
+std::shared_ptr<AudioClip> SoundManager::Clip(SoundType type) {
+  const int i = static_cast<int>(type);
+  if (i < 0 || i >= kClipCount) return nullptr;
+  if (static_cast<int>(audioClipList.size()) < kClipCount) audioClipList.resize(kClipCount);
+  if (audioClipList[i]) return audioClipList[i];
   const std::filesystem::path dir = std::filesystem::path(Application::resourcesPath()) / "sounds";
-  for (int i = 0; i < kClipCount; ++i) {
-    if (audioClipList[i]) continue;
-    for (const char* ext : {".wav", ".ogg"}) {
-      std::error_code ec;
-      const auto file = dir / (std::string(kFiles[i]) + ext);
-      if (std::filesystem::exists(file, ec)) {
-        audioClipList[i] = AudioClip::LoadFromFile(file.string());
-        if (audioClipList[i]) break;
-      }
-    }
-    if (!audioClipList[i]) audioClipList[i] = StandIn(i);
+  for (const char* ext : {".wav", ".ogg"}) {
+    std::error_code ec;
+    const auto file = dir / (std::string(kFiles[i]) + ext);
+    if (std::filesystem::exists(file, ec) && (audioClipList[i] = AudioClip::LoadFromFile(file.string()))) break;
   }
+  if (!audioClipList[i]) audioClipList[i] = StandIn(i);
+  return audioClipList[i];
 }
 
 std::string SoundManager::KeyOf(SoundType type, bool exclusive) {
@@ -86,8 +88,7 @@ float SoundManager::Play(SoundType type, bool exclusive, float volume, bool loop
   if (index < 0 || index >= kClipCount) return 0.f;  // NULL_ is never played
   AudioSource* player = PlayerFor(KeyOf(type, exclusive));
   player->SetVolume(volume);
-  const std::shared_ptr<AudioClip> clip =
-      index < static_cast<int>(audioClipList.size()) ? audioClipList[index] : nullptr;
+  const std::shared_ptr<AudioClip> clip = Clip(type);
   if (!exclusive) {
     player->PlayOneShot(clip);
     return 0.f;

@@ -40,9 +40,12 @@ class SoundManager : public Component {
   ~SoundManager() override;
   static SoundManager* instance() { return _instance.Get(); }
 
-  // One clip per SoundType value 0-7. Filled from the packaged sounds when the component wakes; entries
-  // already set are kept, missing files get a short generated tone.
+  // One clip per SoundType value 0-7. An empty entry is read from the packaged sounds when first played
+  // (five decoded music tracks would hold 14 MB while one plays); a missing or broken file gets a short
+  // generated tone. Entries set by the scene are used as they are.
   std::vector<std::shared_ptr<AudioClip>> audioClipList;
+  // The clip of a sound type, loading it on first use; nullptr for NULL_.
+  std::shared_ptr<AudioClip> Clip(SoundType type);
 
   float Play(SoundType type, bool exclusive, float volume, bool loop, float time);
   float Play(const std::string& type_str, bool exclusive, float volume, bool loop);

@@ -33,10 +33,17 @@ class SoundManagerTest : public ::testing::Test {
   SoundManager* sm = nullptr;
 };
 
-TEST_F(SoundManagerTest, InstanceIsTheComponentAndClipsAreFilled) {
+TEST_F(SoundManagerTest, InstanceIsTheComponentAndEveryTypeHasAClip) {
   EXPECT_EQ(SoundManager::instance(), sm);
   ASSERT_EQ(sm->audioClipList.size(), 8u);
-  for (const auto& c : sm->audioClipList) EXPECT_NE(c, nullptr);
+  sm->audioClipList.assign(8, nullptr);  // packaged sounds, or stand-ins without them
+  for (int i = 0; i < 8; ++i) {
+    auto clip = sm->Clip(static_cast<SoundType>(i));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_GT(clip->length(), 0.f);
+    EXPECT_EQ(sm->Clip(static_cast<SoundType>(i)), clip);  // loaded once
+  }
+  EXPECT_EQ(sm->Clip(SoundType::NULL_), nullptr);
 }
 
 TEST_F(SoundManagerTest, ExclusivePlayStartsOnceAndReportsLength) {
