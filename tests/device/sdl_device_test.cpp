@@ -96,6 +96,36 @@ TEST_F(SdlDeviceTest, MouseIsThePointerInRenderPixelsFromTheBottomLeftAndEscapeI
   }
 }
 
+TEST_F(SdlDeviceTest, OnlyTheFirstTouchDrivesThePointer) {
+  auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    Push(e);
+  };
+  finger(SDL_FINGERDOWN, 5, 0.5f, 0.25f);
+  app.Step();
+  EXPECT_TRUE(Input::GetPointerDown());
+  EXPECT_NEAR(Input::pointerPosition().x, 320, 1);
+  EXPECT_NEAR(Input::pointerPosition().y, 1138 * 0.75, 1);
+  finger(SDL_FINGERDOWN, 6, 0.1f, 0.9f);  // a second finger is ignored
+  finger(SDL_FINGERUP, 6, 0.1f, 0.9f);
+  app.Step();
+  EXPECT_FALSE(Input::GetPointerDown());
+  EXPECT_FALSE(Input::GetPointerUp());
+  EXPECT_TRUE(Input::GetPointer());
+  finger(SDL_FINGERUP, 5, 0.25f, 0.5f);
+  app.Step();
+  EXPECT_TRUE(Input::GetPointerUp());
+  EXPECT_NEAR(Input::pointerPosition().x, 160, 1);
+  // The next touch may be any finger.
+  finger(SDL_FINGERDOWN, 6, 0.5f, 0.5f);
+  app.Step();
+  EXPECT_TRUE(Input::GetPointerDown());
+}
+
 TEST_F(SdlDeviceTest, MinimiseIsBackgroundRestoreIsForegroundFocusLossIsNeither) {
   PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
   app.Step();
