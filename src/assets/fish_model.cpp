@@ -153,7 +153,11 @@ vec3 BodyPoint(const Shape& s, Variety var, float t, float a, uint32_t seed) {
   const float full = std::pow(std::fabs(sn), 0.85f) * (sn < 0 ? -1.f : 1.f);
   vec3 p(-full * st.width, y, s.zSnout + (s.zTail - s.zSnout) * t);
   if (s.hood > 0) {
-    const float mask = HoodMask(var, t * kBodyUEnd, a / (2 * kPi));
+    float mask = HoodMask(var, t * kBodyUEnd, a / (2 * kPi));
+    // The eyes sit in hollows of the growth, so keep it off them.
+    const float v = a / (2 * kPi);
+    const float eyeV = std::fabs(v - 0.302f) < std::fabs(v - 0.698f) ? 0.302f : 0.698f;
+    mask *= 1 - std::exp(-(std::pow((t - s.eyeT) / 0.06f, 2.f) + std::pow((v - eyeV) / 0.07f, 2.f)));
     if (mask > 0) {
       // Lumpy growth: bumps of a few millimetres, strongest on the crown.
       const float bumps = 0.55f + 0.45f * Fbm3(p.x * 900, p.y * 900, p.z * 900, seed, 2);

@@ -1,4 +1,6 @@
-// --demo fish: every goldfish kind in a grid, side on, swimming in place: tail wave, mouth and eyes.
+// --demo fish [ID]: every goldfish kind in a grid, side on, swimming in place: tail wave, mouth and eyes.
+// With a kind's id (0-30), that one fish close up.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -54,7 +56,20 @@ class ViewerFishMotion : public Component {
   }
 };
 
-void Build(const std::vector<std::string>&) {
+// The kind asked for on the command line, or -1 for all of them.
+int SingleKind(const std::vector<std::string>& args) {
+  if (args.empty()) return -1;
+  int id = -1;
+  const auto [end, ec] = std::from_chars(args[0].data(), args[0].data() + args[0].size(), id);
+  if (ec != std::errc() || end != args[0].data() + args[0].size() || id < 0 || id >= kKinds) {
+    Debug::LogWarning("fish demo: \"" + args[0] + "\" is no fish kind (0-30); showing all");
+    return -1;
+  }
+  return id;
+}
+
+void Build(const std::vector<std::string>& args) {
+  const int single = SingleKind(args);
   RenderSettings::fog = false;
   GameObject* camObj = GameObject::Create("Main Camera");
   auto* cam = camObj->AddComponent<Camera>();
@@ -64,8 +79,8 @@ void Build(const std::vector<std::string>&) {
   cam->backgroundColor = Color::FromHex(0x24466e);
   const float aspect = cam->aspect() > 0 ? cam->aspect() : 0.5625f;
   const bool portrait = aspect < 1;
-  const int columns = portrait ? 4 : 8;
-  const int rows = (kKinds + columns - 1) / columns;
+  const int columns = single >= 0 ? 1 : (portrait ? 4 : 8);
+  const int rows = single >= 0 ? 1 : (kKinds + columns - 1) / columns;
   const float dx = 0.2f, dy = 0.155f;
   // Far enough back that the whole grid fits the view in either orientation.
   const float halfV = std::tan(cam->fieldOfView * Mathf::Deg2Rad / 2);
@@ -84,7 +99,9 @@ void Build(const std::vector<std::string>&) {
 
   GameObject* grid = GameObject::Create("Fish");
   for (int id = 0; id < kKinds; ++id) {
-    const int col = id % columns, row = id / columns;
+    if (single >= 0 && id != single) continue;
+    const int slotIndex = single >= 0 ? 0 : id;
+    const int col = slotIndex % columns, row = slotIndex / columns;
     GameObject* slot = GameObject::Create("Kind" + std::to_string(id), grid);
     slot->transform().localPosition = {(col - (columns - 1) * 0.5f) * dx, ((rows - 1) * 0.5f - row) * dy, distance};
     // Side on, head to the left and turned a little towards the viewer.
