@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "platform/render/render_pass.h"
@@ -117,4 +118,37 @@ TEST_P(GlRenderTest, PanelEdgesAreCleanAndTextReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderSizes, GlRenderTest, ::testing::Values(1, 2));
+}  // namespace
+
+namespace {
+TEST(GlRender, SpritesDrawAndMasksClip) {
+  UiScene ui(640, 1138);
+  static GlTarget& gl = *new GlTarget(640, 1138);
+  if (!gl.ok()) GTEST_SKIP() << "no GL 3.3 context here";
+  // A picture drawn smaller than its pixels (sampled from its mipmaps), tinted by the image colour.
+  std::vector<uint8_t> white(128 * 128 * 4, 255);
+  const std::string res = ui.app.dataDir() + "/res";
+  std::filesystem::create_directories(res);
+  Application::SetResourcesPath(res);
+  ASSERT_TRUE(stbi_write_png((res + "/white.png").c_str(), 128, 128, 4, white.data(), 128 * 4));
+  Image* icon = UiFactory::CreatePanel("icon", ui.canvasObject, {60, 70}, Color(1, 0, 0, 1));
+  icon->sprite = Sprite::Load("white.png");
+  icon->preserveAspect = true;
+  icon->rectTransform()->anchoredPosition = {-300, 300};
+  // A masked panel whose child sticks out on both sides.
+  Image* box = UiFactory::CreatePanel("box", ui.canvasObject, {400, 400}, Color(0, 1, 0, 1));
+  box->gameObject()->AddComponent<Mask>();
+  UiFactory::CreatePanel("child", box->gameObject(), {800, 100}, Color(0, 0, 1, 1));
+  ui.app.Step();
+  const std::vector<uint8_t> px = gl.Render(640, 1138);
+  auto at = [&](float cx, float cy) {  // canvas units from the centre, y up
+    const Vector2 p = ui.canvas->CanvasToScreen(ui.canvas->size() * 0.5f + Vector2(cx, cy));
+    const size_t i = (static_cast<size_t>(1138 - 1 - static_cast<int>(p.y)) * 640 + static_cast<int>(p.x)) * 4;
+    return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
+  };
+  EXPECT_EQ(at(-300, 300), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(at(0, 150), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(at(150, 0), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(at(300, 0), (std::array<int, 3>{178, 230, 255}));  // clipped: the background shows
+}
 }  // namespace

@@ -36,9 +36,17 @@ void BuildUiDemo(const std::vector<std::string>&) {
   GameObject* canvas = UiFactory::CreateCanvas("Canvas");
   Image* panel = UiFactory::CreatePanel("Panel", canvas, {1000, 1800}, kPanel, 56);
 
-  Text* title = UiFactory::CreateText("Title", panel->gameObject(), "Goldfish status  金魚のようす", 64, {0, 0});
-  Place(title, {0.5f, 1}, {0, -40}, {900, 90});
+  Text* title = UiFactory::CreateText("Title", panel->gameObject(), "Goldfish status  金魚のようす", 60, {0, 0});
+  Place(title, {0.5f, 1}, {40, -40}, {840, 90});
   title->color = kGold;
+
+  // A packaged picture: the gold coin beside the title.
+  if (Sprite* coin = Sprite::Load("sprites/coin.png")) {
+    Image* icon = UiFactory::CreatePanel("Coin", panel->gameObject(), {0, 0}, Color::White());
+    icon->sprite = coin;
+    icon->preserveAspect = true;
+    Place(icon, {0.5f, 1}, {-420, -40}, {80, 90});
+  }
 
   Text* english =
       UiFactory::CreateText("StatusEnglish", panel->gameObject(), kStatusEnglish, 56, {0, 0}, TextAnchor::UpperLeft);
