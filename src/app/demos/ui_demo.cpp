@@ -1,5 +1,6 @@
 // --demo ui: the UI toolkit over the scene - a rounded panel with the status line in English and Japanese
 // (with its colour and size tags), buttons, a scroll list of 31 rows and a code input field.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,34 @@ RectTransform* Place(Component* c, Vector2 anchor, Vector2 position, Vector2 siz
   return rt;
 }
 
+// Keeps the canvas fitted as the window turns: the reference resolution and fitted side follow the shape
+// (9:16 and taller by width, wider portrait by height; 16:9 and wider landscape by height, narrower by
+// width), and the panel shrinks to fit a landscape screen.
+class DemoFit : public Component {
+ public:
+  Ref<RectTransform> panel;
+
+ protected:
+  void LateUpdate() override {
+    auto* scaler = GetComponent<CanvasScaler>();
+    const float r = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    const bool portrait = r < 1;
+    scaler->referenceResolution = portrait ? Vector2(1080, 1920) : Vector2(1920, 1080);
+    scaler->fit = portrait ? (r <= 0.5625f ? CanvasScaler::Fit::Width : CanvasScaler::Fit::Height)
+                           : (r >= 16.f / 9.f ? CanvasScaler::Fit::Height : CanvasScaler::Fit::Width);
+    if (panel) {
+      const float s = std::min(1.f, GetComponent<Canvas>()->size().y / 1880.f);
+      panel->localScale = {s, s, 1};
+    }
+  }
+};
+
 void BuildUiDemo(const std::vector<std::string>&) {
   // The tank viewer's scene, when linked in, is what the panel floats over.
   if (const DemoRegistry::Builder* tank = DemoRegistry::Find("tank")) (*tank)({});
   GameObject* canvas = UiFactory::CreateCanvas("Canvas");
   Image* panel = UiFactory::CreatePanel("Panel", canvas, {1000, 1800}, kPanel, 56);
+  canvas->AddComponent<DemoFit>()->panel = panel->rectTransform();
 
   Text* title = UiFactory::CreateText("Title", panel->gameObject(), "Goldfish status  金魚のようす", 60, {0, 0});
   Place(title, {0.5f, 1}, {40, -40}, {840, 90});
