@@ -1,6 +1,7 @@
 // pondrel_assetgen: writes every generated resource of the game into one folder (see README.md).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "assets/dressing.h"
@@ -16,6 +17,12 @@ int main(int argc, char** argv) {
   if (out.empty()) {
     std::fprintf(stderr, "usage: pondrel_assetgen --out DIR\n");
     return 2;
+  }
+  // Start each generated folder afresh so that no file of an older generator lingers; other folders of the
+  // resources tree are not ours and stay.
+  for (const char* sub : {"models", "fish", "thumbs", "backgrounds", "substrates", "sprites", "sounds"}) {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(out) / sub, ec);
   }
   bool ok = assets::WriteFishAssets(out);
   ok &= assets::WriteDressing(out);

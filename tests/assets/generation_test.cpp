@@ -15,19 +15,25 @@ TEST(Generation, RunningAgainGivesTheSameBytes) {
   ASSERT_TRUE(fs::exists(gen)) << gen;
   const std::string cmd = "'" + gen + "' --out '" + dir.path() + "/res' > /dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const char* const generated[] = {"models", "fish", "thumbs", "backgrounds", "substrates", "sprites", "sounds"};
   size_t files = 0;
-  for (const auto& e : fs::recursive_directory_iterator(resources::Dir())) {
-    if (!e.is_regular_file()) continue;
-    const fs::path rel = fs::relative(e.path(), resources::Dir());
-    ++files;
-    ASSERT_TRUE(fs::exists(dir.path() + "/res/" + rel.string())) << rel << " was not written again";
-    EXPECT_TRUE(resources::ReadBytes(e.path()) == resources::ReadBytes(dir.path() + "/res/" + rel.string()))
-        << rel << " differs between runs";
-  }
+  for (const char* sub : generated)
+    for (const auto& e : fs::recursive_directory_iterator(resources::Dir() + "/" + sub)) {
+      if (!e.is_regular_file()) continue;
+      const fs::path rel = fs::relative(e.path(), resources::Dir());
+      ++files;
+      ASSERT_TRUE(fs::exists(dir.path() + "/res/" + rel.string())) << rel << " was not written again";
+      EXPECT_TRUE(resources::ReadBytes(e.path()) == resources::ReadBytes(dir.path() + "/res/" + rel.string()))
+          << rel << " differs between runs";
+    }
   EXPECT_GT(files, 100u);
   // And nothing extra: the second tree has exactly the same files.
   size_t again = 0;
   for (const auto& e : fs::recursive_directory_iterator(dir.path() + "/res")) again += e.is_regular_file();
+  // Running again over an existing tree replaces its files and leaves no stale ones behind.
+  WriteFile(dir.path() + "/res/models/old.glb", "stale");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir.path() + "/res/models/old.glb"));
   EXPECT_EQ(again, files);
 }
 
