@@ -4,7 +4,11 @@
 #include "state/fish_data.h"
 
 namespace growth_hooks {
-void OfferFirstDay(DateTime date) { DataManager::start_time = date; }
+void OfferFirstDay(DateTime date) {
+  DataManager::start_time = date;
+}
 
-void CheckGrowUp(bool showPopup) { FishData::CheckGrowUp(showPopup); }
+void CheckGrowUp(bool showPopup) {
+  FishData::CheckGrowUp(showPopup);
+}
 }  // namespace growth_hooks

@@ -52,13 +52,15 @@ void TimeServer::Start() {
 }
 
 void TimeServer::SyncDate() {
-  if (threadRunning.load(std::memory_order_acquire)) return;
+  if (requesting()) return;
   Debug::Log(std::string("Start SyncDate isRunning=") + Bool(false) + " succeeded=" + Bool(succeeded) +
              " time=" + Num(Time::realtimeSinceStartup()));
   CancelInvoke();
   FinishThread();
-  threadRunning.store(true, std::memory_order_release);
-  thread = std::thread([this] { Request(); });
+  exchange_->servers = serverList;
+  exchange_->timeoutMs = udpTimeoutMs;
+  exchange_->threadRunning.store(true, std::memory_order_release);
+  thread = std::thread([exchange = exchange_] { Request(exchange); });
   StopTask(waitTask_);
   waitTask_ = StartTask(WaitForResponse());
 }
@@ -68,12 +70,13 @@ void TimeServer::SyncDateRetry() {
   SyncDate();
 }
 
-void TimeServer::Request() {
-  rcvData.reset();
+void TimeServer::Request(const std::shared_ptr<Exchange>& exchange) {
+  Exchange& x = *exchange;
+  x.rcvData.reset();
   try {
-    const std::string entry = serverList[static_cast<size_t>(server_index)];
+    const std::string entry = x.servers[static_cast<size_t>(server_index) % x.servers.size()];
     server_index += 1;
-    if (server_index >= static_cast<int>(serverList.size())) server_index = 0;
+    if (server_index >= static_cast<int>(x.servers.size())) server_index = 0;
 
     std::string host, error;
     int port = NTP_PORT;
@@ -81,41 +84,42 @@ void TimeServer::Request() {
     const std::vector<Endpoint> found = Resolve(host, port, SocketKind::Datagram, error);
     if (found.empty()) throw std::runtime_error(error);
     const Endpoint& server = found.front();
-    if (!sock.Open(server.family(), udpTimeoutMs, udpTimeoutMs, error)) throw std::runtime_error(error);
-    if (!sock.SendTo(time_protocols::BuildNtpRequest(), server, error)) throw std::runtime_error(error);
+    if (!x.sock.Open(server.family(), x.timeoutMs, x.timeoutMs, error)) throw std::runtime_error(error);
+    if (!x.sock.SendTo(time_protocols::BuildNtpRequest(), server, error)) throw std::runtime_error(error);
 
     // Only the server's own address and port may answer; anything else on the port is skipped, within the
     // same overall wait.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(udpTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(x.timeoutMs);
     std::vector<uint8_t> datagram;
     while (true) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       if (left <= 0) throw std::runtime_error("NTP " + entry + ": no answer (timed out)");
-      if (!sock.ReceiveFrom(datagram, ipAny, static_cast<int>(left), error)) {
+      if (!x.sock.ReceiveFrom(datagram, x.ipAny, static_cast<int>(left), error)) {
         throw std::runtime_error("NTP " + entry + ": " + error);
       }
-      if (ipAny.SameAs(server)) break;
-      Debug::LogWarning("NTP: ignored a datagram from " + ipAny.ToString() + ", not from " + server.ToString());
+      if (x.ipAny.SameAs(server)) break;
+      Debug::LogWarning("NTP: ignored a datagram from " + x.ipAny.ToString() + ", not from " + server.ToString());
     }
-    rcvData = std::move(datagram);
+    x.rcvData = std::move(datagram);
   } catch (const std::exception& e) {
     Debug::Log(e.what());
   }
-  threadRunning.store(false, std::memory_order_release);
+  x.threadRunning.store(false, std::memory_order_release);
 }
 
 void TimeServer::FinishThread() {
   if (thread.joinable()) thread.join();
-  sock.Close();
+  exchange_->sock.Close();
 }
 
 Task TimeServer::WaitForResponse() {
-  while (threadRunning.load(std::memory_order_acquire)) co_await NextFrame{};
+  while (requesting()) co_await NextFrame{};
   const float t = static_cast<float>(Time::realtimeSinceStartup());
 
   std::optional<DateTime> utc;
   std::string prefix;
+  const std::optional<std::vector<uint8_t>>& rcvData = exchange_->rcvData;
   if (rcvData) {
     utc = time_protocols::ParseNtpTransmitTime(*rcvData);
     if (utc) {
@@ -224,5 +228,9 @@ void TimeServer::OnApplicationPause(bool paused) {
 }
 
 void TimeServer::OnDestroy() {
-  FinishThread();
+  if (requesting()) {
+    thread.detach();  // it owns what it touches and ends by itself within the socket time-outs
+  } else {
+    FinishThread();
+  }
 }

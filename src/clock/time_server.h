@@ -10,6 +10,7 @@
 // with a doubling interval while a one-second poll watches for the network coming back.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -54,7 +55,7 @@ class TimeServer : public Component {
   static void DebugAddOneDayToCurrentDate();
 
   float retryInterval() const { return retryInterval_; }
-  bool requesting() const { return threadRunning.load(std::memory_order_acquire); }
+  bool requesting() const { return exchange_->threadRunning.load(std::memory_order_acquire); }
   bool connectivityPollRunning() const { return pollTask_.running(); }
   bool hourlyCheckRunning() const { return hourlyTask_.running(); }
 
@@ -65,7 +66,6 @@ class TimeServer : public Component {
   void OnDestroy() override;
 
  private:
-  void Request();  // worker thread
   Task WaitForResponse();
   Task ConnectivityPoll();
   Task HourlyCheck();
@@ -73,12 +73,20 @@ class TimeServer : public Component {
   void OnSynchronised();
   void FinishThread();
 
-  // Shared with the worker: it writes sock, ipAny, rcvData and server_index, then clears threadRunning.
-  UdpSocket sock;
-  Endpoint ipAny;
+  // What the worker shares with the main thread. The worker holds it too, so a component destroyed while a
+  // request is in flight (the app quitting offline) lets its thread run out instead of waiting for it.
+  struct Exchange {
+    std::vector<std::string> servers;  // serverList and the time-out as they were when the request began
+    int timeoutMs = 0;
+    UdpSocket sock;
+    Endpoint ipAny;
+    std::optional<std::vector<uint8_t>> rcvData;
+    std::atomic<bool> threadRunning{false};
+  };
+  static void Request(const std::shared_ptr<Exchange>& exchange);  // worker thread
+
+  std::shared_ptr<Exchange> exchange_ = std::make_shared<Exchange>();
   std::thread thread;
-  std::atomic<bool> threadRunning{false};
-  std::optional<std::vector<uint8_t>> rcvData;
 
   // Main thread only.
   float retryInterval_ = FIRST_RETRY_INTERVAL;

@@ -274,3 +274,15 @@ TEST_F(TimeServerTest, HourlyGrowthCheckAfterEachSuccess) {
   app.RunSeconds(0.3);
   EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=False"), 2);
 }
+
+TEST_F(TimeServerTest, DestroyedWhileRequestingDoesNotWaitForTheNetwork) {
+  ScriptedNtpPeer silent;
+  TimeServer::udpTimeoutMs = 20'000;
+  Build({silent.address()});
+  app.Step(2);
+  ASSERT_TRUE(clock->requesting());
+  const auto start = std::chrono::steady_clock::now();
+  GameObject::Destroy(clock->gameObject());
+  app.Step();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
