@@ -14,7 +14,11 @@ TEST(Generation, RunningAgainGivesTheSameBytes) {
   const std::string gen = std::string(PONDREL_BINARY_DIR) + "/src/assets/pondrel_assetgen";
   ASSERT_TRUE(fs::exists(gen)) << gen;
   const std::string cmd = "'" + gen + "' --out '" + dir.path() + "/res' > /dev/null";
+  // The run goes over a tree with a file an older generator may have left; it must not linger.
+  fs::create_directories(dir.path() + "/res/models");
+  WriteFile(dir.path() + "/res/models/old.glb", "stale");
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir.path() + "/res/models/old.glb"));
   const char* const generated[] = {"models", "fish", "thumbs", "backgrounds", "substrates", "sprites", "sounds"};
   size_t files = 0;
   for (const char* sub : generated)
@@ -30,10 +34,6 @@ TEST(Generation, RunningAgainGivesTheSameBytes) {
   // And nothing extra: the second tree has exactly the same files.
   size_t again = 0;
   for (const auto& e : fs::recursive_directory_iterator(dir.path() + "/res")) again += e.is_regular_file();
-  // Running again over an existing tree replaces its files and leaves no stale ones behind.
-  WriteFile(dir.path() + "/res/models/old.glb", "stale");
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_FALSE(fs::exists(dir.path() + "/res/models/old.glb"));
   EXPECT_EQ(again, files);
 }
 
