@@ -41,6 +41,11 @@ TEST(HitTest, LaterSiblingWinsWhereTheyOverlap) {
   // The panel's background takes what no button covers (and so blocks the scene behind it).
   EXPECT_EQ(EventSystem::Raycast(ui.At(0, 300)), ui.panel);
   EXPECT_EQ(EventSystem::Raycast(ui.At(0, 600)), nullptr);
+  // What the main screen asks before taking a tap as a tap on the tank.
+  ui.Frame([&] { Input::PointerMove(ui.At(0, 300)); });
+  EXPECT_TRUE(EventSystem::IsPointerOverUI());
+  ui.Frame([&] { Input::PointerMove(ui.At(0, 600)); });
+  EXPECT_FALSE(EventSystem::IsPointerOverUI());
   // The panel's rounded corner lets the pointer through.
   EXPECT_EQ(EventSystem::Raycast(ui.At(398, 398)), nullptr);
 }

@@ -79,7 +79,11 @@ void LayoutText(Font& font, const RichText& text, const TextLayoutParams& p, Tex
     const float sz = text.styles[text.styleOf[i]].size;
     return sz > 0 ? sz : p.fontSize;
   };
-  auto advanceAt = [&](size_t i) { return font.Advance(s[i], text.styles[text.styleOf[i]].bold) * sizeAt(i); };
+  // Each character's advance, looked up once for all the passes below.
+  static thread_local std::vector<float> advances;
+  advances.resize(n);
+  for (size_t i = 0; i < n; ++i) advances[i] = font.Advance(s[i], text.styles[text.styleOf[i]].bold) * sizeAt(i);
+  auto advanceAt = [&](size_t i) { return advances[i]; };
 
   // Pass 1: lines.
   static thread_local std::vector<Line> lines;
