@@ -66,7 +66,11 @@ TEST_F(TimeServerTest, FirstSyncOnSecondFrameTrustsServerOverDeviceClock) {
   app.Step();
   EXPECT_FALSE(app.Logged("Start SyncDate"));
   EXPECT_FALSE(UIManager::IsInited());
-  EXPECT_EQ(TimeServer::currentDate().Date(), DateTime::Now().Date());  // the device clock until synced
+  // Until synced, the device clock, moved or not.
+  EXPECT_LT(std::abs((TimeServer::currentDate() - DateTime::Now()).TotalSeconds()), 1.0);
+  WallClock::SetOffsetSeconds(2 * 86400);
+  EXPECT_LT(std::abs((TimeServer::currentDate() - DateTime::Now()).TotalSeconds()), 1.0);
+  WallClock::SetOffsetSeconds(0);
   app.Step();
   EXPECT_TRUE(app.Logged("resolutionChanged"));
   EXPECT_TRUE(app.Logged("Start SyncDate isRunning=False succeeded=False time="));
