@@ -29,6 +29,8 @@ struct GlTarget {
   int w, h;
   GlTarget(int width, int height) : w(width), h(height) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // llvmpipe's worker threads still running at exit can crash the leak checker's stop-the-world.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

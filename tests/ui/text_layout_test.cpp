@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings.h"
 #include "platform/ui/font.h"
 #include "platform/ui/rich_text.h"
 #include "ui_test_support.h"
@@ -94,5 +95,27 @@ TEST(TextLayout, AlignsLinesAndStacksMixedSizes) {
   EXPECT_EQ(g.size, 120);
   EXPECT_TRUE(g.bold);
   EXPECT_NEAR(d.y - g.y, 120 * Font::Default().lineHeight(), 0.5f);
+}
+}  // namespace
+
+namespace {
+TEST(Font, FontFileSettingOverridesAndABadOneStillLaysOut) {
+  TestApp app;
+  Settings::Current().fontFile = app.dataDir() + "/missing.otf";
+  Font& f = Font::Default();
+  EXPECT_FALSE(f.loaded());
+  EXPECT_TRUE(app.Logged("Font: cannot load"));
+  // Texts still take room (so layouts stay sane) and simply draw nothing.
+  EXPECT_EQ(Lay("Gold 金", 1000).glyphs.size(), 5u);
+  EXPECT_GT(Lay("Gold 金", 1000).contentWidth, 100);
+}
+
+TEST(Font, FontFileSettingIsUsedWhenSet) {
+  int index = 0;
+  const std::string path = Font::Locate(index);
+  ASSERT_FALSE(path.empty());
+  Settings::Current().fontFile = path;
+  EXPECT_EQ(Font::Default().path(), path);
+  EXPECT_TRUE(Font::Default().HasGlyph(U'金'));
 }
 }  // namespace
