@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "app/demo_registry.h"
+#include "app/fast_frame_pacer.h"
 #include "app/main_scene.h"
 #include "app/runner.h"
 #include "platform/audio/audio_device.h"
@@ -42,6 +43,8 @@ int RunHeadless(const Options& o) {
   app.AddBackend(&device);
   app.AddBackend(&audio);
   app.AddBackend(&renderer);
+  FastFramePacer pacer;
+  if (o.fast) app.AddBackend(&pacer);
   if (demo) {
     const std::vector<std::string> args(o.demo.begin() + 1, o.demo.end());
     Scene::active()->Build([&] { (*demo)(args); });

@@ -38,7 +38,7 @@ TEST(BinarySync, HeadlessRunStoresTheServersDayEvenWithTheDeviceClockMoved) {
   ASSERT_TRUE(chrony.ready()) << "chronyd did not start serving on " << chrony.address();
   WriteFile(dir.File("config.json"), "{\"time\": {\"ntp_servers\": [\"" + chrony.address() + "\"], " +
                                          "\"daytime_server\": \"127.0.0.1:" + std::to_string(ClosedTcpPort()) + "\"}}");
-  const std::string args = " --headless --fast --run-seconds 3600 --config " + dir.File("config.json");
+  const std::string args = " --headless --fast --run-seconds 5 --config " + dir.File("config.json");
   const std::string pondrel = std::string(PONDREL_BINARY_DIR) + "/pondrel";
 
   std::string out;

@@ -1,0 +1,13 @@
+#include "app/fast_frame_pacer.h"
+
+#include <sys/prctl.h>
+
+#include <thread>
+
+// The default 50 us timer slack would double every short sleep.
+FastFramePacer::FastFramePacer() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
+
+void FastFramePacer::EndFrame() {
+  const auto end = frameStart_ + kMinimumFrame;
+  if (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
+}
