@@ -1,7 +1,6 @@
 // The pondrel binary against chronyd on loopback: the first synchronisation fixes the tank's first day in
-// the save file from the server's time, whatever the device clock says. A fast frame of today's scene costs
-// well under a microsecond, so the run is an hour of game time: that is the few milliseconds of real time a
-// loopback exchange needs.
+// the save file from the server's time, whatever the device clock says. Fast frames last at least 50 us of
+// real time, so five seconds of game time leave the loopback exchange ample room.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -123,9 +123,15 @@ void SdlDevice::BeginFrame() {
           fingerId_ = -1;
         }
         break;
-      case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) Input::BackKey();
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = e.key.keysym.sym;
+        if (!e.key.repeat && (key == SDLK_ESCAPE || key == SDLK_AC_BACK)) Input::BackKey();
+        // Editing keys reach a focused input field as control characters in the typed text.
+        if (key == SDLK_BACKSPACE) Input::TypeText("\b");
+        if (!e.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) Input::TypeText("\r");
+        if (!e.key.repeat && key == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) Input::TypeText("\x16");
         break;
+      }
       case SDL_TEXTINPUT:
         Input::TypeText(e.text.text);
         Input::SetComposition("");
