@@ -12,6 +12,7 @@
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_pass.h"
 #include "platform/render/render_settings.h"
@@ -111,39 +112,6 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUV) * vColor; }
 )";
-
-GLuint Compile(GLenum kind, const std::string& src) {
-  GLuint s = glCreateShader(kind);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Debug::LogError(std::string("GlRenderer: shader does not compile: ") + log);
-  }
-  return s;
-}
-
-GLuint Link(const std::string& vs, const std::string& fs) {
-  GLuint p = glCreateProgram();
-  GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    Debug::LogError(std::string("GlRenderer: program does not link: ") + log);
-  }
-  return p;
-}
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
@@ -409,8 +377,9 @@ struct GlRenderer::Impl {
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
   Impl& I = *impl_;
-  I.meshProgram = Link(kMeshVs, std::string("#version 330 core\n") + kFogGlsl + kMeshFs);
-  I.particleProgram = Link(kParticleVs, kParticleFs);
+  const std::string meshFs = std::string("#version 330 core\n") + kFogGlsl + kMeshFs;
+  I.meshProgram = GlLinkProgram(kMeshVs, meshFs.c_str(), "GlRenderer");
+  I.particleProgram = GlLinkProgram(kParticleVs, kParticleFs, "GlRenderer");
   auto loc = [&](const char* n) { return glGetUniformLocation(I.meshProgram, n); };
   I.mu = {loc("uModel"),      loc("uView"),    loc("uProj"),    loc("uSkinned"),   loc("uBones"),
           loc("uTexScale"),   loc("uTex"),     loc("uColor"),   loc("uLit"),       loc("uLightDir"),

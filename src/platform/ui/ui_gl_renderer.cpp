@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/render/gl_program.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font.h"
 #include "platform/ui/sprite.h"
@@ -84,21 +85,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum kind, const char* src) {
-  const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Debug::LogError(std::string("UI shader: ") + log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 }  // namespace
 
 UiGlRenderer& UiGlRenderer::Shared() {
@@ -111,20 +97,8 @@ UiGlRenderer::UiGlRenderer() {
 }
 
 bool UiGlRenderer::Init() {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-  if (!vs || !fs) return false;
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    Debug::LogError("UI shader: link failed");
-    return false;
-  }
+  program_ = GlLinkProgram(kVertex, kFragment, "UI shader");
+  if (!program_) return false;
   glUseProgram(program_);
   glUniform1i(glGetUniformLocation(program_, "uSprite"), 0);
   glUniform1i(glGetUniformLocation(program_, "uAtlas"), 1);

@@ -1,0 +1,5 @@
+#pragma once
+// GlLinkProgram: compiles and links a GLSL program for the GL backends (the 3D renderer and the UI pass).
+// Returns 0 when either shader fails to compile or the program fails to link; the reason goes to the log
+// as an error line that names the owner.
+unsigned GlLinkProgram(const char* vertexSource, const char* fragmentSource, const char* owner);
