@@ -1,8 +1,7 @@
 #include <memory>
 
-#include "app/demo_registry.h"
+#include "app/start_scene.h"
 #include "app/fast_frame_pacer.h"
-#include "app/main_scene.h"
 #include "app/runner.h"
 #include "platform/audio/audio_device.h"
 #include "platform/device/scripted_device.h"
@@ -12,10 +11,7 @@
 
 int RunHeadless(const Options& o) {
   const DemoRegistry::Builder* demo = nullptr;
-  if (!o.demo.empty() && !(demo = DemoRegistry::Find(o.demo[0]))) {
-    Debug::LogError("--demo: no demo named " + o.demo[0]);
-    return 2;
-  }
+  if (!FindDemo(o, demo)) return 2;
   std::unique_ptr<FrameClock> clock;
   if (o.fast) {
     clock = std::make_unique<SimulatedFrameClock>();
@@ -45,12 +41,7 @@ int RunHeadless(const Options& o) {
   app.AddBackend(&renderer);
   FastFramePacer pacer;
   if (o.fast) app.AddBackend(&pacer);
-  if (demo) {
-    const std::vector<std::string> args(o.demo.begin() + 1, o.demo.end());
-    Scene::active()->Build([&] { (*demo)(args); });
-  } else {
-    BuildMainScene();
-  }
+  BuildStartScene(o, demo);
   const int code = app.Run(o.runSeconds);
   AudioDevice::Set(nullptr);
   Device::Set(nullptr);

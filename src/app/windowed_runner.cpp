@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/demo_registry.h"
-#include "app/main_scene.h"
+#include "app/start_scene.h"
 #include "app/runner.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/openal_audio_device.h"
@@ -64,15 +63,7 @@ void SetRenderResolution(bool tablet) {
 
 int RunWindowed(const Options& o) {
   const DemoRegistry::Builder* demo = nullptr;
-  if (!o.demo.empty()) {
-    demo = DemoRegistry::Find(o.demo[0]);
-    if (!demo) {
-      std::string known;
-      for (const auto& n : DemoRegistry::names()) known += " " + n;
-      std::fprintf(stderr, "pondrel: no demo named %s (known:%s)\n", o.demo[0].c_str(), known.c_str());
-      return 2;
-    }
-  }
+  if (!FindDemo(o, demo)) return 2;
   RealFrameClock clock;
   Scene scene;
   App app(scene, clock);
@@ -96,12 +87,7 @@ int RunWindowed(const Options& o) {
   app.AddBackend(audio);
   app.AddBackend(&frame);
 
-  if (demo) {
-    const std::vector<std::string> args(o.demo.begin() + 1, o.demo.end());
-    Scene::active()->Build([&] { (*demo)(args); });
-  } else {
-    BuildMainScene();
-  }
+  BuildStartScene(o, demo);
   const int code = app.Run(o.runSeconds);
   // The scene outlives the devices; its audio sources then talk to the built-in null device.
   AudioDevice::Set(nullptr);
