@@ -2,26 +2,40 @@
 
 #include "clock/time_server.h"
 #include "platform/engine/engine.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+#include "screens/popup_window.h"
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
+#include "services/sound_manager.h"
+#include "tank/main.h"
+#include "tank/tank_builder.h"
 
 void BuildMainScene() {
   Scene::active()->Build([] {
-    GameObject::Create("Main");
+    // The tank: camera, background, floor and substrate, and Main, which dresses them from the save file.
+    Main* main = TankBuilder::Build();
 
     // The main screen controller and the trusted clock share one object: the controller's second frame
     // step starts the first synchronisation on it.
-    GameObject* ui = GameObject::Create("UIManager");
-    ui->AddComponent<UIManager>();
-    auto* clock = ui->AddComponent<TimeServer>();
-    GameObject* netError = GameObject::Create("netErrorText", ui);
+    GameObject* uiObject = GameObject::Create("UIManager");
+    auto* ui = uiObject->AddComponent<UIManager>();
+    auto* clock = uiObject->AddComponent<TimeServer>();
+    GameObject* netError = GameObject::Create("netErrorText", uiObject);
     netError->SetActive(false);
     clock->errorNotice = netError;
+    ui->main = main;
+    ui->floor = main->substrateObject->parent();
+    ui->mainCamera = GameObject::Find("Main Camera")->GetComponent<Camera>();
 
+    GameObject::Create("SoundManager")->AddComponent<SoundManager>();
     GameObject::Create("AdMobControl")->AddComponent<AdMobControl>();
     GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
+
+    // The screen canvas; the popup is its last child so it stays in front of every panel.
+    GameObject* canvas = UiFactory::CreateCanvas("Canvas");
+    ui->cs = canvas->GetComponent<CanvasScaler>();
+    PopupWindow::Create(canvas);
   });
-  // The scene controller starts analytics when the scene starts.
-  if (AnalyticsManager* analytics = AnalyticsManager::instance()) analytics->Initialize();
 }

@@ -1,7 +1,17 @@
 #pragma once
-// UIManager: the main screen controller. Its shared flags are declared here first so that the services
-// built before the main screen can already read and set them.
+// UIManager: the main screen controller. Its frame step runs the start-up sequence, follows the screen's
+// shape (camera field of view, tank floor) and hands the back key to the popup or the quit confirmation.
+// Its shared flags are static so that services built before the main screen can already read and set them.
+#include <functional>
+
 #include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/engine/task.h"
+#include "screens/popup_window.h"
+
+class Camera;
+class CanvasScaler;
+class Main;
 
 class UIManager : public Component {
  public:
@@ -15,8 +25,38 @@ class UIManager : public Component {
   // True once the start-up sequence has run.
   static bool IsInited() { return resolutionChanged > 1; }
 
+  // Layout values read by the tank.
+  static inline bool isPortrait = true;
+  static inline float foodDisappearY = -1.3f;  // food below this height is removed
+  static inline float floorY = -1.3f;          // the tank floor's height
+
+  // Scene elements, wired by the scene builder.
+  Ref<Main> main;
+  Ref<Camera> mainCamera;  // empty: Camera::main()
+  Ref<GameObject> floor;   // the tank floor, placed by UpdateFloorPosition
+  Ref<CanvasScaler> cs;    // the screen canvas's scaler
+
+  // Real seconds since start of the last pointer press on the tank.
+  double mouseDownTime = 0;
+
+  // A one-button (OK) message in the popup.
+  static void ShowMessage(const std::string& message, float delay, float windowHeight,
+                          std::function<void(CLOSE_TYPE)> end_callback);
+  // Moves the last press time 2 s into the past, so the release of a button press never drops food.
+  static void SetMouseDownTime();
+
+  // Vertical field of view of the main camera from its aspect ratio.
+  void UpdateFov();
+  // Places the tank floor for the stored substrate and the current orientation.
+  void UpdateFloorPosition();
+  // Recomputes the layout one frame later.
+  void UpdateView();
+  // Portrait when the screen is narrower than it is tall (or the device says so).
+  static bool getOrientationIsPortrait();
+
  protected:
   void Awake() override { instance = this; }
+  void Start() override;
   void Update() override;
   void OnDestroy() override {
     if (instance == this) instance = nullptr;
@@ -24,4 +64,10 @@ class UIManager : public Component {
 
  private:
   void RunStartUp();
+  void CheckBackButton();
+  Camera* camera() const;
+  Task UpdateViewTask();
+  Task RestoreAllFish();
+
+  int lastScreenWidth_ = 0;
 };

@@ -1,0 +1,178 @@
+#include "screens/popup_window.h"
+
+#include "platform/engine/engine.h"
+#include "platform/ui/ui.h"
+#include "screens/ui_manager.h"
+#include "services/sound_manager.h"
+
+namespace {
+// String length as the caption width rule counts it: UTF-16 code units of the UTF-8 text.
+size_t Utf16Length(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte
+    n += c >= 0xF0 ? 2 : 1;            // four-byte sequences are surrogate pairs
+  }
+  return n;
+}
+}  // namespace
+
+void PopupWindow::Awake() {
+  instance = this;
+  gameObject()->SetActive(false);
+  if (btnReward) btnReward->gameObject()->SetActive(false);
+}
+
+void PopupWindow::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void PopupWindow::SetText(const std::string& message) {
+  PONDREL_ASSERT(txt, "PopupWindow.txt is not wired. Set it to the message Text when building the popup.");
+  txt->text = message;
+}
+
+void PopupWindow::SetCaption(RectTransform* button, const std::string& caption) {
+  PONDREL_ASSERT(button, "A PopupWindow button is not wired. Set btnOK, btnCancel and btnReward in the scene.");
+  GameObject* label = button->gameObject()->FindChild("Text");
+  PONDREL_ASSERT(label && label->GetComponent<Text>(), "A PopupWindow button needs a child Text named \"Text\".");
+  label->GetComponent<Text>()->text = caption;
+}
+
+void PopupWindow::SetButtonText(const std::string& okText, const std::string& cancelText,
+                                const std::string& rewardText) {
+  SetCaption(btnOK.Get(), okText);
+  SetCaption(btnCancel.Get(), cancelText);
+  SetCaption(btnReward.Get(), rewardText);
+  _okText = okText;
+}
+
+void PopupWindow::Show(float delay, StartCallback start_callback, EndCallback end_callback, bool showCancel,
+                       bool showReward, float height) {
+  PONDREL_ASSERT(window && btnOK && btnCancel && btnReward && cg,
+                 "PopupWindow is not wired. Set cg, window and the three buttons when building the popup.");
+  _isActive = true;
+  _start_callback = std::move(start_callback);
+  _end_callback = std::move(end_callback);
+
+  if (thumbnail) thumbnail->gameObject()->SetActive(false);
+  window->sizeDelta = {822, height};
+  btnCancel->gameObject()->SetActive(showCancel);
+  const bool rewardShown = showReward && !showCancel;
+  btnOK->anchoredPosition = {showCancel ? -137.f : 0.f, rewardShown ? 332.f : 151.f};
+  btnReward->gameObject()->SetActive(rewardShown);
+  const bool wide = rewardShown || (!showCancel && Utf16Length(_okText) >= 6);
+  btnOK->sizeDelta = {wide ? 560.f : 296.f, 157.f};
+  // The message keeps clear of the button rows.
+  if (txt) txt->rectTransform()->SetOffsetMin({50, rewardShown ? 430.f : 250.f});
+
+  gameObject()->SetActive(true);
+  cg->alpha = 0;
+  // A fade left from an earlier Show would otherwise finish early and run this popup's start callback
+  // before its own delay.
+  fadeTween_.Stop();
+  scaleTween_.Stop();
+  GameObject* panel = window->gameObject();
+  fadeTween_ = Tween::Fade(gameObject(), 1, 0.3f)
+                   .SetDelay(delay)
+                   .OnStart([this, panel] {
+                     panel->transform().localScale = Vector3(0.3f);
+                     scaleTween_ = Tween::Scale(panel, Vector3(1), 0.2f).From(Vector3(0.3f)).SetEase(Ease::OutCubic);
+                   })
+                   .OnComplete([this] {
+                     // Read now, not at Show: the callback of the popup that is up when the fade ends.
+                     if (_start_callback) {
+                       StartCallback run = _start_callback;
+                       run();
+                     }
+                   });
+}
+
+void PopupWindow::SetThumbnail(Sprite* sprite, float posX, float posY, float w, float h) {
+  PONDREL_ASSERT(thumbnail, "PopupWindow.thumbnail is not wired. Set it to the thumbnail Image of the popup.");
+  RectTransform* rt = thumbnail->rectTransform();
+  rt->localPosition = {posX, posY, 0};
+  thumbnail->sprite = sprite;
+  thumbnail->gameObject()->SetActive(sprite != nullptr);
+  rt->sizeDelta = {w, h};
+}
+
+void PopupWindow::OnBackKey() {
+  if (btnCancel && btnCancel->gameObject()->activeSelf()) {
+    OnClickCancel();
+  } else {
+    OnClickOK();
+  }
+}
+
+void PopupWindow::Close(CLOSE_TYPE type) {
+  if (!_isActive) return;
+  gameObject()->SetActive(false);
+  _isActive = false;
+  // A copy: the callback may Show the next popup, which replaces _end_callback while it runs.
+  if (_end_callback) {
+    EndCallback run = _end_callback;
+    run(type);
+  }
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  UIManager::SetMouseDownTime();
+}
+
+PopupWindow* PopupWindow::Create(GameObject* canvas) {
+  GameObject* root = GameObject::CreateUI("PopupWindow", canvas);
+  root->rectTransform()->Stretch();
+  auto* group = root->AddComponent<CanvasGroup>();
+  // The dimmed backdrop takes every press while the popup is up, so nothing behind it reacts.
+  Image* backdrop = UiFactory::CreatePanel("backdrop", root, {0, 0}, Color(0, 0, 0, 0.45f));
+  backdrop->rectTransform()->Stretch();
+
+  Image* panel = UiFactory::CreatePanel("window", root, {822, 676}, Color::FromHex(0x0b3d42, 0.92f), 48);
+  RectTransform* windowRT = panel->rectTransform();
+
+  // The message fills the panel above the button row, whatever height the caller picks.
+  Text* message = UiFactory::CreateText("Text", panel->gameObject(), "", 52, {0, 0});
+  RectTransform* textRT = message->rectTransform();
+  textRT->SetAnchors({0, 0}, {1, 1});
+  textRT->SetOffsetMin({50, 250});
+  textRT->SetOffsetMax({-50, -50});
+  message->color = Color::White();
+
+  Image* thumb = UiFactory::CreatePanel("thumbnail", panel->gameObject(), {256, 256}, Color::White());
+  thumb->preserveAspect = true;
+  thumb->gameObject()->SetActive(false);
+
+  auto makeButton = [&](const char* name, Vector2 pos, Color color) {
+    Button* b = UiFactory::CreateButton(name, panel->gameObject(), "", {296, 157}, color);
+    RectTransform* rt = b->rectTransform();
+    rt->SetAnchors({0.5f, 0}, {0.5f, 0});
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = {296, 157};
+    if (Text* t = b->GetComponentInChildren<Text>()) t->fontSize = 52;
+    return b;
+  };
+  Button* ok = makeButton("btnOK", {0, 151}, Color::FromHex(0x2a7f86));
+  Button* cancel = makeButton("btnCancel", {165, 151}, Color::FromHex(0x5a6b70));
+  Button* reward = makeButton("btnReward", {0, 151}, Color::FromHex(0xc89a2a));
+  reward->rectTransform()->sizeDelta = {560, 157};
+
+  auto* popup = root->AddComponent<PopupWindow>();
+  popup->cg = group;
+  popup->txt = message;
+  popup->btnOK = ok->rectTransform();
+  popup->btnCancel = cancel->rectTransform();
+  popup->btnReward = reward->rectTransform();
+  popup->window = windowRT;
+  popup->thumbnail = thumb;
+  Ref<PopupWindow> self(popup);
+  ok->AddListener([self] {
+    if (self) self->OnClickOK();
+  });
+  cancel->AddListener([self] {
+    if (self) self->OnClickCancel();
+  });
+  reward->AddListener([self] {
+    if (self) self->OnClickReward();
+  });
+  return popup;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// PopupWindow: the one modal message box of the main scene. A message, up to three buttons (OK, Cancel,
+// Reward) and an optional thumbnail in a panel whose height the caller picks; it fades and pops in.
+//
+// Modal by convention: other screens ask isActive() and hold back while it is true. Callers go
+//   SetText(msg); SetButtonText(ok, cancel, reward); Show(...); [SetThumbnail(...)]
+// and chain popups by calling Show (or UIManager::ShowMessage) again from an end callback.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/engine/tween.h"
+
+class CanvasGroup;
+class Image;
+class RectTransform;
+class Sprite;
+class Text;
+
+// How the popup was closed; callers compare the numbers.
+enum class CLOSE_TYPE : int32_t { REWARD = 0, OK = 1, CANCEL = 2 };
+
+class PopupWindow : public Component {
+ public:
+  using StartCallback = std::function<void()>;
+  using EndCallback = std::function<void(CLOSE_TYPE)>;
+
+  static inline PopupWindow* instance = nullptr;
+
+  // The popup laid out as the last child of `canvas` (so it stays in front):
+  //   PopupWindow (backdrop, group) / window (panel) / Text, thumbnail, btnOK, btnCancel, btnReward (each / Text)
+  static PopupWindow* Create(GameObject* canvas);
+
+  // The scene's elements; the scene builder wires them.
+  Ref<CanvasGroup> cg;
+  Ref<Text> txt;
+  Ref<RectTransform> btnReward;  // each button has a child text element "Text"
+  Ref<RectTransform> btnCancel;
+  Ref<RectTransform> btnOK;
+  Ref<RectTransform> window;  // the panel that is sized and scales in
+  Ref<Image> thumbnail;
+
+  // True from Show until a button (or the back key) closes the popup, also while it waits or fades in.
+  static bool isActive() { return instance != nullptr && instance->_isActive; }
+
+  void SetText(const std::string& message);
+  void SetButtonText(const std::string& okText, const std::string& cancelText, const std::string& rewardText);
+  void Show(float delay, StartCallback start_callback, EndCallback end_callback, bool showCancel, bool showReward,
+            float height);
+  // After Show (which hides the thumbnail). An empty sprite hides it.
+  void SetThumbnail(Sprite* sprite, float posX, float posY, float w, float h);
+
+  void OnClickOK() { Close(CLOSE_TYPE::OK); }
+  void OnClickCancel() { Close(CLOSE_TYPE::CANCEL); }
+  void OnClickReward() { Close(CLOSE_TYPE::REWARD); }
+  // The device back key while the popup is open: Cancel when it is shown, otherwise OK.
+  void OnBackKey();
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Close(CLOSE_TYPE type);
+  static void SetCaption(RectTransform* button, const std::string& caption);
+
+  StartCallback _start_callback;
+  EndCallback _end_callback;
+  bool _isActive = false;
+  std::string _okText;
+  TweenHandle fadeTween_, scaleTween_;
+};

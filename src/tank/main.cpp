@@ -1,0 +1,114 @@
+#include "tank/main.h"
+
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/render/material.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "screens/popup_window.h"
+#include "screens/ui_manager.h"
+#include "services/analytics_manager.h"
+#include "state/data_manager.h"
+#include "text/language_helper.h"
+
+namespace {
+// A stored index outside a table comes from a damaged or foreign save file: say so and leave the tank as it is.
+template <class T>
+bool InTable(const std::vector<T>& table, int index, const char* what) {
+  if (index >= 0 && static_cast<size_t>(index) < table.size()) return true;
+  Debug::LogError(std::string("Main: stored ") + what + " " + std::to_string(index) + " has no entry (0-" +
+                  std::to_string(static_cast<int>(table.size()) - 1) + "); ignored");
+  return false;
+}
+
+// The texts look up the chosen language in the save file, which may be the very thing that cannot be read;
+// then the device's language picks between the two built-in texts, so the message is never lost.
+std::string SaveErrorText(TextType type) {
+  try {
+    return LanguageHelper::GetText(type);
+  } catch (const std::exception&) {
+    const bool ja = LanguageHelper::GetLanguageCode() == "ja";
+    if (type == TextType::BtnQuit) return ja ? "終了する" : "Quit";
+    return ja ? "エラーが発生しました。\nデータを保存できません。" : "Fatal Error.\nUnable to save data.";
+  }
+}
+}  // namespace
+
+std::vector<Color> Main::DefaultBgColors() {
+  const int rgb[8][3] = {{20, 20, 70}, {70, 60, 20}, {20, 70, 26}, {70, 26, 20},
+                         {70, 70, 70}, {10, 10, 50}, {50, 30, 10}, {25, 20, 50}};
+  std::vector<Color> colors;
+  for (const auto& c : rgb) colors.emplace_back(c[0] / 255.f, c[1] / 255.f, c[2] / 255.f, 1.f);
+  return colors;
+}
+
+void Main::Start() {
+  Application::SetVSyncCount(0);
+  Application::SetTargetFrameRate(30);
+  if (DataManager::NeverSleep) {
+    Screen::SetSleepTimeout(Screen::NeverSleep);
+    Device::Get().ApplySleepTimeout(Screen::NeverSleep);
+  }
+  UpdateBG();
+  // Read the chosen language now, while the save file can still be read, so a later save error is told in it.
+  try {
+    (void)DataManager::language.Get();
+  } catch (const std::exception& e) {
+    Debug::LogWarning(std::string("Main: language not readable: ") + e.what());
+  }
+  if (AnalyticsManager* analytics = AnalyticsManager::instance()) analytics->Initialize();
+  logListener_ = Debug::AddListener(
+      [self = Ref<Main>(this)](const std::string& condition, const std::string& stackTrace, LogType type) {
+        if (Main* m = self.Get()) m->LogCallback(condition, stackTrace, type);
+      });
+}
+
+void Main::OnDestroy() {
+  if (logListener_) Debug::RemoveListener(logListener_);
+  logListener_ = 0;
+}
+
+void Main::UpdateBG() {
+  const int bg = DataManager::bg_type;
+  if (bgMaterial && InTable(bgTextures, bg, "bg_type")) bgMaterial->SetMainTexture(bgTextures[bg]);
+  if (InTable(bgColors, bg, "bg_type")) RenderSettings::fogColor = bgColors[bg];
+}
+
+void Main::UpdateSubstrate() {
+  const int substrate = DataManager::substrate;
+  if (GameObject* layer = substrateObject.Get()) {
+    layer->SetActive(substrate > 0);
+    auto* renderer = layer->GetComponent<MeshRenderer>();
+    if (renderer && renderer->sharedMaterial && InTable(substrateTextures, substrate, "substrate"))
+      renderer->sharedMaterial->SetMainTexture(substrateTextures[substrate]);
+  }
+  if (UIManager* ui = UIManager::instance) ui->UpdateFloorPosition();
+}
+
+void Main::UpdateDeco() {
+  Replace(deco, decoTemplates, DataManager::deco, "deco");
+}
+
+void Main::UpdatePlant() {
+  Replace(plant, plantTemplates, DataManager::plant, "plant");
+}
+
+void Main::Replace(Ref<GameObject>& slot, const std::vector<Template>& templates, int index, const char* what) {
+  if (GameObject* old = slot.Get()) GameObject::Destroy(old);
+  slot = nullptr;
+  if (index <= 0 || !InTable(templates, index, what)) return;
+  GameObject* parent = substrateObject ? substrateObject->parent() : nullptr;
+  slot = Scene::active()->Instantiate(templates[index], parent);
+}
+
+void Main::LogCallback(const std::string& condition, const std::string& /*stackTrace*/, LogType type) {
+  if (type != LogType::Exception) return;
+  if (condition.find(DataManager::SAVE_FILE_NAME) == std::string::npos) return;
+  if (PopupWindow::isActive() || !PopupWindow::instance) return;
+  PopupWindow* popup = PopupWindow::instance;
+  popup->SetText(SaveErrorText(TextType::MessageSaveError));
+  popup->SetButtonText(SaveErrorText(TextType::BtnQuit), "", "");
+  popup->Show(
+      0, nullptr, [](CLOSE_TYPE) { Application::Quit(0); }, false, false, 676);
+  AnalyticsManager::Log("Exception", "message", condition);
+}

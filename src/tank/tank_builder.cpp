@@ -1,0 +1,114 @@
+#include "tank/tank_builder.h"
+
+#include <filesystem>
+#include <map>
+
+#include "platform/engine/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/model.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "screens/ui_manager.h"
+#include "tank/main.h"
+
+namespace {
+constexpr float kBackZ = 3.0f;      // the back wall
+constexpr float kFloorZ = 1.75f;    // where UpdateFloorPosition puts the floor
+constexpr float kTileSize = 0.35f;  // one substrate picture repeat, world units
+
+std::string Resource(const std::string& relative) {
+  return (std::filesystem::path(Application::resourcesPath()) / relative).string();
+}
+
+std::shared_ptr<Texture> LoadTexture(const std::string& relative, Color standIn) {
+  if (auto tex = Texture::LoadFromFile(Resource(relative))) return tex;
+  Debug::LogError("Tank: cannot load " + relative + "; a plain colour stands in");
+  return std::make_shared<Texture>(4, 4, standIn);
+}
+}  // namespace
+
+std::shared_ptr<Model> TankBuilder::LoadModel(const std::string& file) {
+  static std::map<std::string, std::shared_ptr<Model>> cache;
+  auto it = cache.find(file);
+  if (it != cache.end()) return it->second;
+  std::string error;
+  auto model = Model::LoadGlb(Resource(file), error);
+  if (!model) Debug::LogError("Tank: cannot load " + file + ": " + error);
+  cache[file] = model;
+  return model;
+}
+
+Template TankBuilder::ModelTemplate(const std::string& name, const std::string& file, float x, float z, float yaw,
+                                    float scale) {
+  Template t;
+  t.name = name;
+  t.build = [file, x, z, yaw, scale](GameObject& root) {
+    // The floor's surface is its local y = 0; its origin stands at depth kFloorZ.
+    root.transform().localPosition = {x, 0, z - kFloorZ};
+    root.transform().SetLocalEulerAngles({0, yaw, 0});
+    root.transform().localScale = Vector3(scale);
+    if (auto model = LoadModel(file)) model->Instantiate(&root);
+  };
+  return t;
+}
+
+Main* TankBuilder::Build() {
+  RenderSettings::fog = true;
+  RenderSettings::fogMode = FogMode::Exponential;
+  RenderSettings::fogDensity = 0.04f;
+
+  GameObject* camObj = GameObject::Create("Main Camera");
+  auto* cam = camObj->AddComponent<Camera>();
+  cam->nearClipPlane = 1.f;
+  cam->farClipPlane = 30.f;
+  camObj->transform().localPosition = {0, 0, -kCameraDistance};
+
+  GameObject* tank = GameObject::Create("Tank");
+  auto* main = tank->AddComponent<Main>();
+
+  // The back wall covers the view in portrait (20 degrees tall) and landscape (11.25 tall, 16:9 and wider).
+  GameObject* back = GameObject::Create("Background", tank);
+  auto* bgRenderer = back->AddComponent<MeshRenderer>();
+  bgRenderer->mesh = Mesh::Quad(4.2f, 4.0f);
+  back->transform().localPosition = {0, 0, kBackZ};
+  main->bgMaterial = std::make_shared<Material>(ShaderKind::Unlit);
+  main->bgMaterial->fog = false;
+  main->bgMaterial->name = "background";
+  bgRenderer->sharedMaterial = main->bgMaterial;
+  for (int i = 0; i < 8; ++i)
+    main->bgTextures.push_back(LoadTexture("backgrounds/bg" + std::to_string(i) + ".png", main->bgColors[i]));
+
+  // The floor: its surface at local y = 0; the substrate layer reaches from behind the front glass to the
+  // back wall so it fills the bottom of the view.
+  GameObject* floor = GameObject::Create("floor", tank);
+  floor->transform().localPosition = {0, UIManager::floorY, kFloorZ};
+  GameObject* layer = GameObject::Create("substrate", floor);
+  constexpr float kNear = -3.f, kWidth = 5.f;
+  const float length = kBackZ - kNear;
+  auto* floorRenderer = layer->AddComponent<MeshRenderer>();
+  floorRenderer->mesh = Mesh::Quad(kWidth, length);
+  layer->transform().localPosition = {0, 0, (kNear + kBackZ) * 0.5f - kFloorZ};
+  layer->transform().SetLocalEulerAngles({90.f, 0, 0});  // facing up
+  auto floorMat = std::make_shared<Material>(ShaderKind::Lit);
+  floorMat->name = "substrate";
+  floorMat->textureScale = {kWidth / kTileSize, length / kTileSize};
+  floorRenderer->sharedMaterial = floorMat;
+  main->substrateObject = layer;
+  for (int i = 0; i < 5; ++i)
+    main->substrateTextures.push_back(
+        LoadTexture("substrates/substrate" + std::to_string(i) + ".png", Color(0.2f, 0.2f, 0.2f, 1)));
+
+  // Ornaments stand front left, plants back right, so the two never overlap.
+  main->decoTemplates.push_back({});
+  for (int i = 1; i <= 4; ++i)
+    main->decoTemplates.push_back(ModelTemplate("deco" + std::to_string(i), "models/deco" + std::to_string(i) + ".glb",
+                                                -0.42f, 1.1f, 20.f, 1.3f));
+  main->plantTemplates.push_back({});
+  for (int i = 1; i <= 2; ++i)
+    main->plantTemplates.push_back(ModelTemplate("plant" + std::to_string(i),
+                                                 "models/plant" + std::to_string(i) + ".glb", 0.45f, 1.4f, 0.f, 1.2f));
+
+  return main;
+}
