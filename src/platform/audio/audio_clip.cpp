@@ -11,7 +11,8 @@
 
 #include "platform/engine/log.h"
 
-// The one definition of stb_vorbis in the program.
+// Declarations only; the implementation is in stb_vorbis_impl.cpp.
+#define STB_VORBIS_HEADER_ONLY
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-value"

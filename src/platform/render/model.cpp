@@ -1,6 +1,5 @@
 #include "platform/render/model.h"
 
-#define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #if defined(__GNUC__)

@@ -1,8 +1,4 @@
-// The one translation unit of the UI toolkit that holds stb_image's implementation; its functions are static
-// here, so another module that also embeds stb_image does not clash at link time.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
+// Pictures for the UI through stb_image, whose one implementation is platform/render/stb_image_impl.cpp.
 #include "platform/ui/ui_image_decoder.h"
 
 #include <stb/stb_image.h>
