@@ -1,5 +1,8 @@
 #include "tank/main.h"
 
+#include <optional>
+#include <utility>
+
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/render/material.h"
@@ -45,22 +48,27 @@ std::vector<Color> Main::DefaultBgColors() {
 void Main::Start() {
   Application::SetVSyncCount(0);
   Application::SetTargetFrameRate(30);
-  if (DataManager::NeverSleep) {
-    Screen::SetSleepTimeout(Screen::NeverSleep);
-    Device::Get().ApplySleepTimeout(Screen::NeverSleep);
-  }
-  UpdateBG();
-  // Read the chosen language now, while the save file can still be read, so a later save error is told in it.
+  // A save file that cannot be read fails the first reads here, before the log is watched: keep the
+  // failure, finish starting, then report it so the player still gets the message.
+  std::optional<std::pair<std::string, std::string>> failure;
   try {
+    if (DataManager::NeverSleep) {
+      Screen::SetSleepTimeout(Screen::NeverSleep);
+      Device::Get().ApplySleepTimeout(Screen::NeverSleep);
+    }
+    UpdateBG();
+    // Read the chosen language now, while the file can still be read, so a later save error is told in it.
     (void)DataManager::language.Get();
   } catch (const std::exception& e) {
-    Debug::LogWarning(std::string("Main: language not readable: ") + e.what());
+    failure.emplace(Debug::ExceptionTypeName(e), e.what());
+    ApplyBG(0);
   }
   if (AnalyticsManager* analytics = AnalyticsManager::instance()) analytics->Initialize();
   logListener_ = Debug::AddListener(
       [self = Ref<Main>(this)](const std::string& condition, const std::string& stackTrace, LogType type) {
         if (Main* m = self.Get()) m->LogCallback(condition, stackTrace, type);
       });
+  if (failure) Debug::LogException(failure->first, failure->second);
 }
 
 void Main::OnDestroy() {
@@ -69,7 +77,10 @@ void Main::OnDestroy() {
 }
 
 void Main::UpdateBG() {
-  const int bg = DataManager::bg_type;
+  ApplyBG(DataManager::bg_type);
+}
+
+void Main::ApplyBG(int bg) {
   if (bgMaterial && InTable(bgTextures, bg, "bg_type")) bgMaterial->SetMainTexture(bgTextures[bg]);
   if (InTable(bgColors, bg, "bg_type")) RenderSettings::fogColor = bgColors[bg];
 }

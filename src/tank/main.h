@@ -43,6 +43,7 @@ class Main : public Component {
   void OnDestroy() override;
 
  private:
+  void ApplyBG(int bg);
   // Replaces `slot` with a copy of templates[index] (none for 0).
   void Replace(Ref<GameObject>& slot, const std::vector<Template>& templates, int index, const char* what);
 

@@ -96,6 +96,7 @@ Main* TankBuilder::Build() {
   floorMat->textureScale = {kWidth / kTileSize, length / kTileSize};
   floorRenderer->sharedMaterial = floorMat;
   main->substrateObject = layer;
+  layer->SetActive(false);  // until the tank is dressed from the save file
   for (int i = 0; i < 5; ++i)
     main->substrateTextures.push_back(
         LoadTexture("substrates/substrate" + std::to_string(i) + ".png", Color(0.2f, 0.2f, 0.2f, 1)));

@@ -29,7 +29,7 @@ class ScreenFixture : public ::testing::Test {
     for (int i = 0; i < SoundManager::kClipCount; ++i)
       sound->audioClipList[i] = AudioClip::Tone("clip" + std::to_string(i), 440, 0.08f);
     app.Step(4);  // past the main screen's start-up frames
-    audio.ClearPlays();
+    if (!keepStartUpPlays) audio.ClearPlays();
   }
   void TearDown() override { AudioDevice::Set(nullptr); }
   virtual void BuildMore() {}
@@ -51,6 +51,7 @@ class ScreenFixture : public ::testing::Test {
   GameObject* Element(const std::string& path) const { return popup->gameObject()->FindChild(path); }
   bool Shown(const std::string& path) const { return Element(path)->activeSelf(); }
 
+  bool keepStartUpPlays = false;  // set by BuildMore to look at what the start-up played
   TestApp app;
   NullAudioDevice audio;
   UIManager* manager = nullptr;

@@ -186,3 +186,23 @@ TEST_F(MainTest, LoadImageFromResourcesSetsThePictureAndOptionallyItsSize) {
   Util::LoadImageFromResources(image, "thumbs/none", true);
   EXPECT_EQ(image->sprite, nullptr);
 }
+
+namespace {
+// The save file's place is taken by a folder before the scene starts: every read fails.
+class UnreadableSaveTest : public MainTest {
+ protected:
+  void BuildMore() override {
+    std::filesystem::create_directories(app.dataDir() + "/PondrelData.svk/x");
+    MainTest::BuildMore();
+  }
+};
+}  // namespace
+
+TEST_F(UnreadableSaveTest, TheMessageComesUpInTheDeviceLanguageOverTheFirstBackground) {
+  ASSERT_TRUE(PopupWindow::isActive());
+  EXPECT_EQ(PopupText(), "Fatal Error.\nUnable to save data.");
+  EXPECT_EQ(Element("window/btnOK/Text")->GetComponent<Text>()->text, "Quit");
+  EXPECT_EQ(main->bgMaterial->mainTexture(), main->bgTextures[0]);
+  Click("PopupWindow/window/btnOK");
+  EXPECT_TRUE(Application::quitRequested());
+}
