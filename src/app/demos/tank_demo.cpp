@@ -12,12 +12,9 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "tank/main.h"
 
 namespace {
-
-// The water tint of each background (0-255).
-const int kFog[8][3] = {{20, 20, 70}, {70, 60, 20}, {20, 70, 26}, {70, 26, 20},
-                        {70, 70, 70}, {10, 10, 50}, {50, 30, 10}, {25, 20, 50}};
 
 constexpr float kCameraDistance = 6.74f;
 constexpr float kTankDepth = 1.4f;
@@ -71,7 +68,7 @@ void Build(const std::vector<std::string>& args) {
             plant = Arg(args, 3, 1, 0, 2);
 
   RenderSettings::fog = true;
-  RenderSettings::fogColor = Color(kFog[bg][0] / 255.f, kFog[bg][1] / 255.f, kFog[bg][2] / 255.f);
+  RenderSettings::fogColor = Main::DefaultBgColors()[bg];  // the game's water tints
   RenderSettings::fogMode = FogMode::Exponential;
   RenderSettings::fogDensity = 0.04f;
 
