@@ -5,7 +5,9 @@
 #include <thread>
 
 // The default 50 us timer slack would double every short sleep.
-FastFramePacer::FastFramePacer() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
+FastFramePacer::FastFramePacer() {
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+}
 
 void FastFramePacer::EndFrame() {
   const auto end = frameStart_ + kMinimumFrame;

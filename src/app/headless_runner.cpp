@@ -1,8 +1,8 @@
 #include <memory>
 
-#include "app/start_scene.h"
 #include "app/fast_frame_pacer.h"
 #include "app/runner.h"
+#include "app/start_scene.h"
 #include "platform/audio/audio_device.h"
 #include "platform/device/scripted_device.h"
 #include "platform/engine/engine.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/start_scene.h"
 #include "app/runner.h"
+#include "app/start_scene.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/openal_audio_device.h"
 #include "platform/device/sdl_device.h"
