@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/task_runner.h"
 #include "support/test_app.h"
 
 namespace {
@@ -22,6 +23,21 @@ struct Host : Component {
     steps.push_back("child");
     co_await NextFrame{};
     steps.push_back("child done");
+  }
+  int after = 0;
+  Task HidesItsObject() {
+    co_await NextFrame{};
+    gameObject()->SetActive(false);  // stops this very task while it runs
+    after = 1;
+    co_await NextFrame{};
+    after = 2;
+  }
+  Task StopsItself() {
+    co_await NextFrame{};
+    StopAllTasks();
+    after = 1;
+    co_await NextFrame{};
+    after = 2;
   }
   Task Fails() {
     co_await NextFrame{};
@@ -75,4 +91,21 @@ TEST(Tasks, AnEscapingExceptionIsLoggedAndEndsTheTask) {
   app.Step(2);
   EXPECT_TRUE(app.Logged("std::runtime_error: task failed"));
   EXPECT_FALSE(t.running());
+}
+
+TEST(Tasks, ATaskMayStopItselfOrHideItsOwnObject) {
+  TestApp app;
+  GameObject* go = GameObject::Create("panel");
+  auto* h = go->AddComponent<Host>();
+  TaskHandle t = h->StartTask(h->HidesItsObject());
+  app.Step(3);
+  EXPECT_EQ(h->after, 1);  // the step that hid the object ran to its next wait, then the task ended
+  EXPECT_FALSE(t.running());
+  go->SetActive(true);
+  h->after = 0;
+  t = h->StartTask(h->StopsItself());
+  app.Step(3);
+  EXPECT_EQ(h->after, 1);
+  EXPECT_FALSE(t.running());
+  EXPECT_EQ(app.scene().tasks().size(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "platform/engine/task.h"
 
+#include <algorithm>
+
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
@@ -57,9 +59,30 @@ TaskRunner::~TaskRunner() {
 
 void TaskRunner::Kill(Entry& e) {
   if (!e.handle) return;
-  *e.handle.promise().alive = false;
-  e.handle.destroy();
+  Release(e.handle);
   e.handle = nullptr;
+}
+
+void TaskRunner::Release(Task::Handle h) {
+  *h.promise().alive = false;
+  // A task that stops itself (or hides its own object) is still running on this stack: free its frame only
+  // once its resume has returned.
+  if (std::find(resuming_.begin(), resuming_.end(), h) != resuming_.end()) {
+    doomed_.push_back(h);
+    return;
+  }
+  h.destroy();
+}
+
+bool TaskRunner::Resume(Task::Handle h) {
+  resuming_.push_back(h);
+  h.resume();
+  resuming_.pop_back();
+  auto it = std::find(doomed_.begin(), doomed_.end(), h);
+  if (it == doomed_.end()) return true;
+  doomed_.erase(it);
+  h.destroy();
+  return false;
 }
 
 TaskHandle TaskRunner::Start(Component* owner, Task::Handle h, std::weak_ptr<bool> parentAlive) {
@@ -69,8 +92,8 @@ TaskHandle TaskRunner::Start(Component* owner, Task::Handle h, std::weak_ptr<boo
   p.parentAlive = std::move(parentAlive);
   TaskHandle handle{p.alive};
   // Run at once up to the first wait.
-  h.resume();
-  if (h.done()) {
+  if (!Resume(h)) return handle;
+  if (h.done() || !*p.alive) {
     *p.alive = false;
     h.destroy();
     return handle;
@@ -112,7 +135,8 @@ void TaskRunner::Step() {
     if (p.ready && !p.ready()) continue;
     p.ready = nullptr;
     Task::Handle h = e.handle;
-    h.resume();  // may start new tasks and grow the vector: do not hold `e` across this
+    // Resuming may start new tasks and grow the vector: do not hold `e` across it.
+    if (!Resume(h)) continue;  // it stopped itself; its entry is already cleared
     if (h.done()) {
       for (auto& x : tasks_) {
         if (x.handle == h) Kill(x);

@@ -24,5 +24,10 @@ class TaskRunner {
     const Component* ownerKey;
   };
   void Kill(Entry& e);
+  void Release(Task::Handle h);
+  // Resumes h; false when h stopped itself while running (its frame is then freed).
+  bool Resume(Task::Handle h);
   std::vector<Entry> tasks_;
+  std::vector<Task::Handle> resuming_;  // frames whose resume() is on the stack
+  std::vector<Task::Handle> doomed_;    // stopped while resuming; freed when their resume returns
 };
