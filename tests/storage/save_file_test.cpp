@@ -139,6 +139,7 @@ TEST(SaveFile, UnreadableFileIsKeptAsideAndReported) {
       {"fish with a text scale", R"({"player_fish_list": {"__type": "L", "value": [{"body_scale": "big"}]}})",
        [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
       {"unreadable at a store", "{\"UserGold\": {", [](SaveFile& s) { s.SaveInt("BGM", 2); }},
+      {"nested too deeply", "{\"x\":" + std::string(20000, '[') + std::string(20000, ']') + "}", intRead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +162,17 @@ TEST(SaveFile, UnreadableFileIsKeptAsideAndReported) {
     EXPECT_EQ(ReadFile(*s.quarantinedPath()), c.content);
     EXPECT_EQ(SaveFile(path).LoadInt("UserGold", 0), 7);
   }
+}
+
+TEST(SaveFile, TextThatIsNotUtf8IsStoredWithReplacementCharacters) {
+  TempDir dir;
+  const std::string path = dir.File("PondrelData.svk");
+  SaveFile s(path);
+  s.SaveString("transferCode", std::string("AB\xff\xfe") + "12");
+  s.SaveInt("UserGold", 3);  // the file stays writable
+  SaveFile fresh(path);
+  EXPECT_EQ(fresh.LoadString("transferCode", ""), "AB\xef\xbf\xbd\xef\xbf\xbd" "12");
+  EXPECT_EQ(fresh.LoadInt("UserGold", 0), 3);
 }
 
 TEST(SaveFile, RawReplaceDeleteAndModificationTime) {

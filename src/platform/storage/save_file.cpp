@@ -16,6 +16,8 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
+// Far deeper than any value the game stores (a fish list is four levels).
+constexpr int kMaxDepth = 64;
 constexpr const char* TYPE_INT = "int";
 constexpr const char* TYPE_BOOL = "bool";
 constexpr const char* TYPE_STRING = "string";
@@ -166,7 +168,15 @@ SaveFile::Doc& SaveFile::Document() {
     std::string text;
     if (!ReadWhole(path_, text, error))
       throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
-    Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    // Nesting beyond any the game writes is refused while parsing: copying or writing such a tree would
+    // recurse deep enough to overflow the stack.
+    bool tooDeep = false;
+    const Json::parser_callback_t depthGuard = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxDepth) tooDeep = true;
+      return !tooDeep;
+    };
+    Json parsed = Json::parse(text, depthGuard, /*allow_exceptions=*/false);
+    if (tooDeep) Unreadable("the content is nested too deeply");
     if (parsed.is_discarded()) Unreadable("the content is not JSON");
     if (!parsed.is_object()) Unreadable("the content is not a JSON object");
     doc_->root = std::move(parsed);
@@ -278,7 +288,8 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
   entry["value"] = std::move(value);
   doc.root[key] = std::move(entry);
   try {
-    WriteAtomically(doc.root.dump());
+    // Text that is not valid UTF-8 is written with replacement characters rather than failing the store.
+    WriteAtomically(doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
   } catch (...) {
     doc.valid = false;  // memory ran ahead of the disk: read the file again next time
     throw;
