@@ -7,6 +7,7 @@
 #include "clock/time_protocols.h"
 #include "core/settings.h"
 #include "platform/engine/log.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/time.h"
 #include "platform/net/tcp_connection.h"
 #include "screens/ui_manager.h"
@@ -189,8 +190,10 @@ void TimeServer::OnSynchronised() {
     }
   }
   succeeded = true;
-  growth_hooks::OfferFirstDay(currentDate());
-  growth_hooks::CheckGrowUp(true);
+  // A failing step (a save file that cannot be written, an unusable stored date) is logged as an exception,
+  // which brings up the save-error message, and does not keep the later steps or the notice from running.
+  CallGuarded([] { growth_hooks::OfferFirstDay(currentDate()); });
+  CallGuarded([] { growth_hooks::CheckGrowUp(true); });
   StopTask(hourlyTask_);
   hourlyTask_ = StartTask(HourlyCheck());
 }
@@ -198,7 +201,7 @@ void TimeServer::OnSynchronised() {
 Task TimeServer::HourlyCheck() {
   while (true) {
     co_await WaitSeconds{GROWTH_CHECK_INTERVAL};
-    if (succeeded) growth_hooks::CheckGrowUp(false);
+    if (succeeded) CallGuarded([] { growth_hooks::CheckGrowUp(false); });  // one failure must not end the hourly check
   }
 }
 

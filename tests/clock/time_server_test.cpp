@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <thread>
 
 #include "platform/engine/wall_clock.h"
@@ -289,4 +291,19 @@ TEST_F(TimeServerTest, DestroyedWhileRequestingDoesNotWaitForTheNetwork) {
   GameObject::Destroy(clock->gameObject());
   app.Step();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(TimeServerTest, AFailingStoreDuringTheSyncStillFinishesIt) {
+  ScriptedNtpPeer peer(Answer(NTP_2023, 1u << 31));
+  // The store's temporary file is taken by a folder: reads work, every store fails.
+  std::filesystem::create_directory(app.dataDir() + "/PondrelData.svk.tmp");
+  Build({peer.address(), peer.address()});
+  app.Step(2);
+  Finish();
+  ASSERT_TRUE(TimeServer::succeeded);
+  EXPECT_TRUE(app.Logged("PondrelData.svk"));  // reported through the log, where the save-error message listens
+  EXPECT_FALSE(notice->activeSelf());
+  EXPECT_EQ(relayouts, 1);
+  EXPECT_TRUE(clock->hourlyCheckRunning());
+  EXPECT_FALSE(clock->requesting());
 }
