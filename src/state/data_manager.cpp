@@ -138,14 +138,18 @@ int32_t DataManager::RewardWatchCount::Get() const {
   if (!TimeServer::succeeded) return raw_.Get();
   const DateTime now = TimeServer::currentDate();
   if (CalendarDaysBetween(reward_watch_date.Get(), now) > 0) {
-    // A new day. Both writes set memory before they store, so the reset holds even when the disk fails.
-    try {
-      raw_.Set(0);
-      reward_watch_date.Set(now);
-    } catch (const SaveFileError& e) {
-      // A failing disk is ignored here, but an unreadable file must still reach the save-error message.
-      if (e.unreadable()) Debug::LogException(e);
-    }
+    // A new day. Each write sets memory before it stores, and each is tried on its own, so the reset holds in
+    // memory even when the disk fails. A failing disk is ignored here, but an unreadable file must still
+    // reach the save-error message.
+    auto ignoringDiskErrors = [](auto&& store) {
+      try {
+        store();
+      } catch (const SaveFileError& e) {
+        if (e.unreadable()) Debug::LogException(e);
+      }
+    };
+    ignoringDiskErrors([&] { raw_.Set(0); });
+    ignoringDiskErrors([&] { reward_watch_date.Set(now); });
   }
   return raw_.Get();
 }

@@ -150,6 +150,18 @@ TEST_F(DataManagerTest, RewardCounterResetsOnANewDayOnlyWithASynchronisedClock) 
   EXPECT_EQ(int(DataManager::reward_watch_count), 1);
 }
 
+TEST_F(DataManagerTest, RewardCounterResetHoldsInMemoryWhenTheDiskFails) {
+  SaveFile(SavePath()).SaveInt("reward_watch_count", 3);
+  SaveFile(SavePath()).SaveDateTime("reward_watch_date", now.AddDays(-1));
+  Synchronise();
+  // The store's temporary file is taken by a folder: reads work, every store fails.
+  std::filesystem::create_directory(SavePath() + ".tmp");
+  EXPECT_EQ(int(DataManager::reward_watch_count), 0);
+  EXPECT_THROW(DataManager::reward_watch_count += 1, SaveFileError);  // the failing write itself is reported
+  EXPECT_EQ(int(DataManager::reward_watch_count), 1);                 // and the new day is not reset again
+  EXPECT_EQ(DataManager::reward_watch_date.Get(), now);
+}
+
 TEST_F(DataManagerTest, FirstReadOfRewardDateWithoutKeyStoresTodayAndZero) {
   SaveFile(SavePath()).SaveInt("reward_watch_count", 4);
   EXPECT_EQ(DataManager::reward_watch_date.Get(), now);
