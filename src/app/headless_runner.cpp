@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <memory>
 
 #include "app/fast_frame_pacer.h"
@@ -10,6 +11,10 @@
 #include "platform/render/render_backend.h"
 
 int RunHeadless(const Options& o) {
+  if (!o.screenshotFile.empty()) {
+    std::fprintf(stderr, "pondrel: --screenshot needs a window; run without --headless\n");
+    return 2;
+  }
   const DemoRegistry::Builder* demo = nullptr;
   if (!FindDemo(o, demo)) return 2;
   std::unique_ptr<FrameClock> clock;

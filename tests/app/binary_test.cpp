@@ -50,6 +50,7 @@ TEST(Binary, BadCommandLinesAndSettingsStopWithExitCode2) {
   EXPECT_NE(r.output.find("unknown event 'jump'"), std::string::npos) << r.output;
 
   EXPECT_EQ(RunPondrel("--window 12 --headless").code, 2);
+  EXPECT_EQ(RunPondrel("--headless --fast --screenshot " + dir.File("s.png") + " --data-dir " + dir.path()).code, 2);
   EXPECT_EQ(RunPondrel("--no-such-flag").code, 2);
   r = RunPondrel("--version");
   EXPECT_EQ(r.code, 0);

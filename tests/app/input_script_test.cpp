@@ -37,7 +37,8 @@ TEST(InputScript, EventsArriveAtTheirTimesInRenderPixels) {
 
 TEST(InputScript, BadLinesAreNamed) {
   TestApp app;
-  for (const char* bad : {"tap 1 2", "at x tap 1 2", "at 1 tap 1", "at 1 dance", "at 1 press 1 2 -1", "at 1 click"}) {
+  for (const char* bad : {"tap 1 2", "at x tap 1 2", "at 1 tap 1", "at 1 dance", "at 1 press 1 2 -1", "at 1 click",
+                          "at 1 resize 1e10 100", "at 1 resize 10 10"}) {
     std::string error;
     EXPECT_FALSE(app.device().LoadScript(std::string("at 0 back\n") + bad + "\n", error)) << bad;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;

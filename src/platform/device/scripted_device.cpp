@@ -34,7 +34,7 @@ bool ScriptedDevice::LoadScript(const std::string& text, std::string& error) {
     } else if (e.kind == "press") {
       ok = static_cast<bool>(ls >> e.x >> e.y >> e.hold) && e.hold >= 0;
     } else if (e.kind == "resize") {
-      ok = static_cast<bool>(ls >> e.x >> e.y) && e.x >= 1 && e.y >= 1;
+      ok = static_cast<bool>(ls >> e.x >> e.y) && e.x >= 64 && e.y >= 64 && e.x <= 8192 && e.y <= 8192;
     } else if (e.kind == "click" || e.kind == "type") {
       std::getline(ls >> std::ws, e.text);
       while (!e.text.empty() && (e.text.back() == '\r' || e.text.back() == ' ')) e.text.pop_back();
