@@ -60,6 +60,9 @@ void TimeServer::SyncDate() {
   FinishThread();
   exchange_->servers = serverList;
   exchange_->timeoutMs = udpTimeoutMs;
+  // The server is chosen here, on the main thread, so the worker never writes the shared index.
+  exchange_->serverIndex = serverList.empty() ? 0 : server_index % static_cast<int>(serverList.size());
+  server_index = serverList.empty() ? 0 : (exchange_->serverIndex + 1) % static_cast<int>(serverList.size());
   exchange_->threadRunning.store(true, std::memory_order_release);
   thread = std::thread([exchange = exchange_] { Request(exchange); });
   StopTask(waitTask_);
@@ -75,9 +78,8 @@ void TimeServer::Request(const std::shared_ptr<Exchange>& exchange) {
   Exchange& x = *exchange;
   x.rcvData.reset();
   try {
-    const std::string entry = x.servers[static_cast<size_t>(server_index) % x.servers.size()];
-    server_index += 1;
-    if (server_index >= static_cast<int>(x.servers.size())) server_index = 0;
+    if (x.servers.empty()) throw std::runtime_error("no NTP server is set");
+    const std::string entry = x.servers[static_cast<size_t>(x.serverIndex)];
 
     std::string host, error;
     int port = NTP_PORT;

@@ -78,6 +78,7 @@ class TimeServer : public Component {
   struct Exchange {
     std::vector<std::string> servers;  // serverList and the time-out as they were when the request began
     int timeoutMs = 0;
+    int serverIndex = 0;  // which of `servers` this request asks
     UdpSocket sock;
     Endpoint ipAny;
     std::optional<std::vector<uint8_t>> rcvData;
