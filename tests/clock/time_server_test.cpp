@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <thread>
 
 #include "platform/engine/wall_clock.h"

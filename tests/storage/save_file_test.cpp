@@ -171,7 +171,9 @@ TEST(SaveFile, TextThatIsNotUtf8IsStoredWithReplacementCharacters) {
   s.SaveString("transferCode", std::string("AB\xff\xfe") + "12");
   s.SaveInt("UserGold", 3);  // the file stays writable
   SaveFile fresh(path);
-  EXPECT_EQ(fresh.LoadString("transferCode", ""), "AB\xef\xbf\xbd\xef\xbf\xbd" "12");
+  EXPECT_EQ(fresh.LoadString("transferCode", ""),
+            "AB\xef\xbf\xbd\xef\xbf\xbd"
+            "12");
   EXPECT_EQ(fresh.LoadInt("UserGold", 0), 3);
 }
 
