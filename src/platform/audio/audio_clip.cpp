@@ -13,17 +13,7 @@
 
 // Declarations only; the implementation is in stb_vorbis_impl.cpp.
 #define STB_VORBIS_HEADER_ONLY
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-value"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <stb_vorbis.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/audio/stb_vorbis_include.h"
 
 namespace {
 std::atomic<uint64_t> g_nextClipId{1};

@@ -1,22 +1,11 @@
 #include "platform/render/model.h"
 
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <tiny_gltf.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 #include <cstring>
 #include <functional>
 
 #include "platform/engine/game_object.h"
 #include "platform/render/renderer.h"
+#include "platform/render/tiny_gltf_include.h"
 
 namespace {
 
