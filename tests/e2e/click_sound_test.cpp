@@ -9,19 +9,9 @@
 
 #include "platform/audio/audio_clip.h"
 #include "support/temp_dir.h"
+#include "support/tone_energy.h"
 
 namespace {
-
-double ToneEnergy(const std::vector<float>& s, int rate, double hz) {
-  const double w = 2 * M_PI * hz / rate, c = 2 * std::cos(w);
-  double s1 = 0, s2 = 0;
-  for (float x : s) {
-    const double s0 = x + c * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return (s1 * s1 + s2 * s2 - c * s1 * s2) / (static_cast<double>(s.size()) * s.size());
-}
 
 std::vector<float> Record(const std::string& dir, bool click) {
   const std::string wav = dir + "/out.wav", conf = dir + "/alsoft.conf", script = dir + "/run.sh";
