@@ -4,6 +4,8 @@
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
+#include "screens/main_screen_builder.h"
+#include "screens/menu.h"
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
@@ -22,9 +24,6 @@ void BuildMainScene() {
     GameObject* uiObject = GameObject::Create("UIManager");
     auto* ui = uiObject->AddComponent<UIManager>();
     auto* clock = uiObject->AddComponent<TimeServer>();
-    GameObject* netError = GameObject::Create("netErrorText", uiObject);
-    netError->SetActive(false);
-    clock->errorNotice = netError;
     ui->main = main;
     ui->floor = main->substrateObject->parent();
     ui->mainCamera = GameObject::Find("Main Camera")->GetComponent<Camera>();
@@ -35,7 +34,13 @@ void BuildMainScene() {
 
     // The screen canvas; the popup is its last child so it stays in front of every panel.
     GameObject* canvas = UiFactory::CreateCanvas("Canvas");
-    ui->cs = canvas->GetComponent<CanvasScaler>();
+    MainScreenBuilder::Build(ui, canvas);
     PopupWindow::Create(canvas);
+    // The clock shows the network notice while it cannot synchronise; the menu then moves up.
+    clock->errorNotice = ui->netErrorRT->gameObject();
+    Ref<Menu> menu(ui->menuObject->GetComponent<Menu>());
+    clock->menu = [menu] {
+      if (menu) menu->OnScreenRotation();
+    };
   });
 }

@@ -6,6 +6,7 @@
 
 #include "assets/dressing.h"
 #include "assets/fish_assets.h"
+#include "assets/menu_icons.h"
 #include "assets/sound_synth.h"
 #include "assets/sprites.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   bool ok = assets::WriteFishAssets(out);
   ok &= assets::WriteDressing(out);
   ok &= assets::WriteSprites(out);
+  ok &= assets::WriteMenuIcons(out);
   ok &= assets::WriteSounds(out);
   return ok ? 0 : 1;
 }

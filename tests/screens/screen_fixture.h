@@ -10,6 +10,7 @@
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
 #include "services/sound_manager.h"
+#include "state/data_manager.h"
 #include "support/test_app.h"
 
 class ScreenFixture : public ::testing::Test {
@@ -18,6 +19,9 @@ class ScreenFixture : public ::testing::Test {
     AudioDevice::Set(&audio);
     app.app().AddBackend(&audio);
     app.device().SetWindowSize(540, 960);
+    // A returning player on this version: no instruction or what's-new message at start-up.
+    DataManager::tutorial_status = P3_END;
+    DataManager::whatsNewVersion = Application::version();
     app.scene().Build([&] {
       manager = GameObject::Create("UIManager")->AddComponent<UIManager>();
       sound = GameObject::Create("SoundManager")->AddComponent<SoundManager>();

@@ -1,0 +1,24 @@
+#pragma once
+// MainScreenBuilder: the main screen's elements under the screen canvas, wired into the UIManager:
+//
+//   Canvas
+//     status            top strip; panel / statsText (day, gold, size, cleanness, satiety)
+//     promptText        the care prompt under the status panel
+//     clock             clock mode: ClockText (large) / battery (outline, bar, charging, level)
+//     netError          the network notice at the bottom / netErrorText
+//     menu              cleanup, shop, options, clock (each / Icon, Text)
+//     handClean         the tutorial's pointing hands
+//     handFeed
+//     shop, options     the overlay panels
+//   (the popup window is built after this, as the canvas's last child)
+//
+// and, in the tank, the two cleaning effects CleanupParticle (bubbles) and CleanedParticle (sparkles).
+// The ripple and first-fish chooser templates are set on the controller too; the food template is the
+// tank's and is set by the scene.
+class GameObject;
+class UIManager;
+
+class MainScreenBuilder {
+ public:
+  static void Build(UIManager* ui, GameObject* canvas);
+};
