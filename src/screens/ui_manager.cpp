@@ -95,6 +95,7 @@ void UIManager::Update() {
 
 void UIManager::RunStartUp() {
   Debug::Log("UIManager: start-up");
+  CheckStoredValues();
   if (auto* clock = GetComponent<TimeServer>()) clock->SyncDate();
   isPortrait = getOrientation() == ScreenOrientation::Portrait;
   UpdateView();
@@ -128,6 +129,20 @@ void UIManager::RunStartUp() {
       sm->Play(static_cast<SoundType>(bgm), true, 1, true, 0);
     }
     if (DataManager::waterSound) sm->Play(SoundType::WATER, true, 1, true, 0);
+  }
+}
+
+void UIManager::CheckStoredValues() {
+  // An edited or damaged save: a phase past the end counts as the end, one before the start as a new save.
+  const int phase = DataManager::tutorial_status.Get();
+  if (phase < P0_INTRO_MESSAGE || phase > P3_END) {
+    Debug::LogWarning("UIManager: stored tutorial_status " + std::to_string(phase) + " is out of range");
+    DataManager::tutorial_status = phase < P0_INTRO_MESSAGE ? P0_INTRO_MESSAGE : P3_END;
+  }
+  if (const int gold = DataManager::UserGold; gold < 0) {
+    Debug::LogWarning("UIManager: stored UserGold " + std::to_string(gold) + " is negative; counted as 0");
+    DataManager::UserGold = 0;
+    DataManager::UserGoldView = 0;
   }
 }
 
@@ -186,8 +201,9 @@ void UIManager::TapToFeed() {
 
 void UIManager::GoldCounter() {
   if (AdMobControl::rewardShowing() || TankCovered()) return;
-  const float view = DataManager::UserGoldView;
+  // The gold first: its first load sets the shown amount.
   const float gold = static_cast<float>(static_cast<int32_t>(DataManager::UserGold));
+  const float view = DataManager::UserGoldView;
   if (std::fabs(view - gold) < 1) {
     DataManager::UserGoldView = gold;
   } else {

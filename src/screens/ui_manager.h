@@ -151,6 +151,7 @@ class UIManager : public SceneInstance<UIManager> {
 
  private:
   void RunStartUp();
+  void CheckStoredValues();
   void AutoFeed();
   void TapToFeed();
   void GoldCounter();

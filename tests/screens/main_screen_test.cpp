@@ -326,3 +326,27 @@ TEST_P(WhatsNewTest, ShownOnceAfterAnUpdateWithTodaysVideoCountBackToZero) {
 
 INSTANTIATE_TEST_SUITE_P(Version, WhatsNewTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Updated" : "Same"; });
+
+namespace {
+class DamagedSaveTest : public MainScreenFixture {
+ protected:
+  void Prepare() override {
+    ReturningPlayer();
+    DataManager::tutorial_status = static_cast<TUTORIL_STATUS>(7);
+    DataManager::UserGold = -50;
+    DataManager::AddPlayerFish(40, DateTime::Now(), 1);
+    DataManager::SavePlayerFishList();
+  }
+};
+}  // namespace
+
+TEST_F(DamagedSaveTest, OutOfRangeValuesAreLoggedAndPlayGoesOn) {
+  EXPECT_EQ(DataManager::tutorial_status.Get(), P3_END);
+  EXPECT_EQ(static_cast<int>(DataManager::UserGold), 0);
+  EXPECT_TRUE(app.Logged("tutorial_status 7 is out of range"));
+  app.RunSeconds(0.5);
+  EXPECT_TRUE(Visible("menu"));
+  EXPECT_NE(manager->statsText->text.find("40.0"), std::string::npos) << "the unknown kind is left out of the size";
+  TapTank();
+  EXPECT_EQ(EatenPellet::made, 1);
+}

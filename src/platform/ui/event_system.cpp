@@ -150,9 +150,11 @@ GameObject* LastWithSuffix(GameObject* o, const std::string& suffix) {
     if (GameObject* hit = LastWithSuffix(o->GetChild(i), suffix)) return hit;
   }
   const std::string path = o->Path();
-  const bool ends = path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+  if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return nullptr;
+  }
   const bool boundary = path.size() == suffix.size() || path[path.size() - suffix.size() - 1] == '/';
-  return ends && boundary ? o : nullptr;
+  return boundary ? o : nullptr;
 }
 }  // namespace
 
