@@ -187,6 +187,8 @@ void UIManager::TapToFeed() {
   if (food.build) {
     GameObject* pellet = Scene::active()->Instantiate(food, gameObject()->parent());
     pellet->transform().SetPosition(*world);
+  } else {
+    Debug::LogWarning("UIManager: no food template; the tap drops nothing");
   }
   if (GameObject* canvas = canvasTF.Get(); canvas && ripple.build) {
     GameObject* r = Scene::active()->Instantiate(ripple, canvas);
