@@ -35,7 +35,15 @@ void HandInstruction::Update() {
   press_ = t < 0.35f ? std::sin(t / 0.35f * Mathf::PI * 0.5f) : t < 0.55f ? 1.f : std::max(0.f, 1 - (t - 0.55f) / 0.25f);
   const int o = UIManager::isPortrait ? 0 : 1;
   Vector2 tip = home_;
-  if (RectTransform* to = target.Get(); to && to->laidOut()) tip = to->canvasCenter() + offset[o];
+  if (RectTransform* to = target.Get(); to && to->laidOut()) {
+    // The target's centre in canvas units, made relative to the parent's lower-left corner (the anchor).
+    tip = to->canvasCenter() + offset[o];
+    if (RectTransform* parent = dynamic_cast<RectTransform*>(transform().parent()); parent && parent->laidOut()) {
+      const Rect r = parent->rect();
+      const Vector3 corner = parent->canvasMatrix() * Vector3(r.x, r.y, 1);
+      tip -= Vector2(corner.x, corner.y);
+    }
+  }
   // The picture's fingertip is at its top centre (the pivot); the finger points along `dir`.
   rt->SetLocalEulerAngles({0, 0, angle[o]});
   const float a = angle[o] * Mathf::Deg2Rad;

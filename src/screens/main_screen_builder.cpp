@@ -6,6 +6,7 @@
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/ui.h"
+#include "screens/alpha_follower.h"
 #include "screens/battery_level.h"
 #include "screens/clock_text.h"
 #include "screens/fish_select_popup.h"
@@ -44,24 +45,31 @@ void BuildStatus(UIManager* ui, GameObject* canvas) {
   ui->statusCG = status->AddComponent<CanvasGroup>();
   Image* panel = UiFactory::CreatePanel("panel", status, {0, 0}, screen_style::kPanel, 40);
   panel->raycastTarget = false;
-  Place(panel->gameObject(), {0, 1}, {0, 1}, {24, -24}, {470, 372});
-  Text* stats = UiFactory::CreateText("statsText", panel->gameObject(), "", 50, {0, 0}, TextAnchor::UpperLeft);
+  // Clear of the prompt line, which stands 375 below the top in portrait.
+  Place(panel->gameObject(), {0, 1}, {0, 1}, {24, -24}, {450, 352});
+  Text* stats = UiFactory::CreateText("statsText", panel->gameObject(), "", 40, {0, 0}, TextAnchor::UpperLeft);
   stats->rectTransform()->SetAnchors({0, 0}, {1, 1});
-  stats->rectTransform()->SetOffsetMin({34, 20});
-  stats->rectTransform()->SetOffsetMax({-20, -26});
-  stats->lineSpacing = 1.12f;
+  stats->rectTransform()->SetOffsetMin({32, 14});
+  stats->rectTransform()->SetOffsetMax({-18, -20});
+  stats->lineSpacing = 0.95f;
   stats->raycastTarget = false;
   ui->statusObject = status;
   ui->statusRT = rt;
   ui->statsText = stats;
+  status->SetActive(false);  // the stored mode's panels come up at start-up
 }
 
-void BuildPrompt(UIManager* ui, GameObject* canvas) {
-  Text* prompt = UiFactory::CreateText("promptText", canvas, "", 50, {1000, 170});
+// The prompt belongs to the status panel: it goes with it in clock mode and behind the shop and settings.
+void BuildPrompt(UIManager* ui, GameObject* status) {
+  // A dark band behind the line keeps it readable over a light background; it fades with the text.
+  Image* band = UiFactory::CreatePanel("promptBand", status, {0, 0}, Color(0.02f, 0.12f, 0.15f, 0.6f), 40);
+  band->raycastTarget = false;
+  Text* prompt = UiFactory::CreateText("promptText", status, "", 50, {1000, 170});
   Place(prompt->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -375}, {1000, 170});
   prompt->color = screen_style::kPrompt;
   prompt->raycastTarget = false;
   prompt->gameObject()->SetActive(false);
+  band->gameObject()->AddComponent<AlphaFollower>()->source = prompt;
   ui->promptText = prompt;
 }
 
@@ -158,7 +166,8 @@ Menu* BuildMenu(UIManager* ui, GameObject* canvas, GameObject* notice) {
 HandInstruction* BuildHand(GameObject* canvas, const char* name) {
   Image* image = Picture(name, canvas, "sprites/hand.png", {150, 150});
   RectTransform* rt = image->rectTransform();
-  rt->pivot = {0.5f, 1};  // the fingertip
+  rt->SetAnchors({0, 0}, {0, 0});  // positions are canvas units from the bottom-left
+  rt->pivot = {0.5f, 1};           // the fingertip
   auto* hand = image->gameObject()->AddComponent<HandInstruction>();
   image->gameObject()->SetActive(false);
   return hand;
@@ -217,21 +226,23 @@ void MainScreenBuilder::Build(UIManager* ui, GameObject* canvas) {
   ui->canvasTF = canvas;
   ui->cs = canvas->GetComponent<CanvasScaler>();
   BuildStatus(ui, canvas);
-  BuildPrompt(ui, canvas);
+  GameObject* status = ui->statusObject.Get();
+  BuildPrompt(ui, status);
   BuildClock(ui, canvas);
   GameObject* notice = BuildNetError(ui, canvas);
   Menu* menu = BuildMenu(ui, canvas, notice);
 
-  HandInstruction* clean = BuildHand(canvas, "handClean");
+  HandInstruction* clean = BuildHand(status, "handClean");
   clean->target = menu->cleanup;
   clean->offset[0] = {0, 70};
   clean->angle[0] = 180;  // from above, pointing down at the button
   clean->offset[1] = {-100, 0};
   clean->angle[1] = -90;  // from the left, pointing right
-  HandInstruction* feed = BuildHand(canvas, "handFeed");
-  RectTransform* frt = feed->rectTransform();
-  frt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-  frt->anchoredPosition = {80, -160};
+  HandInstruction* feed = BuildHand(status, "handFeed");
+  // The feeding hand taps the water a little below the middle of the screen.
+  feed->target = canvas->rectTransform();
+  feed->offset[0] = {60, -160};
+  feed->offset[1] = {60, -120};
   feed->angle[0] = feed->angle[1] = 20;
   ui->handClean = clean;
   ui->handFeed = feed;

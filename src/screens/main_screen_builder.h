@@ -2,13 +2,11 @@
 // MainScreenBuilder: the main screen's elements under the screen canvas, wired into the UIManager:
 //
 //   Canvas
-//     status            top strip; panel / statsText (day, gold, size, cleanness, satiety)
-//     promptText        the care prompt under the status panel
+//     status            top strip; panel / statsText (day, gold, size, cleanness, satiety),
+//                       promptBand, promptText (the care prompt), handClean, handFeed (the tutorial's hands)
 //     clock             clock mode: ClockText (large) / battery (outline, bar, charging, level)
 //     netError          the network notice at the bottom / netErrorText
 //     menu              cleanup, shop, options, clock (each / Icon, Text)
-//     handClean         the tutorial's pointing hands
-//     handFeed
 //     shop, options     the overlay panels
 //   (the popup window is built after this, as the canvas's last child)
 //

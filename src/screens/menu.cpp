@@ -8,19 +8,20 @@ namespace {
 // Each button: an icon over its caption in portrait, beside it in landscape.
 void ShapeButton(RectTransform* button, bool portrait) {
   if (!button) return;
-  button->sizeDelta = portrait ? Vector2(236, 206) : Vector2(270, 128);
+  button->sizeDelta = portrait ? Vector2(236, 206) : Vector2(286, 128);
   GameObject* go = button->gameObject();
   if (GameObject* icon = go->FindChild("Icon")) {
     RectTransform* rt = icon->rectTransform();
     rt->sizeDelta = portrait ? Vector2(104, 104) : Vector2(88, 88);
-    rt->anchoredPosition = portrait ? Vector2(0, 32) : Vector2(-82, 0);
+    rt->anchoredPosition = portrait ? Vector2(0, 32) : Vector2(-94, 0);
   }
   if (GameObject* label = go->FindChild("Text")) {
     RectTransform* rt = label->rectTransform();
-    rt->sizeDelta = portrait ? Vector2(228, 60) : Vector2(170, 110);
-    rt->anchoredPosition = portrait ? Vector2(0, -60) : Vector2(44, 0);
+    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt->sizeDelta = portrait ? Vector2(228, 60) : Vector2(188, 110);
+    rt->anchoredPosition = portrait ? Vector2(0, -60) : Vector2(42, 0);
     if (Text* t = label->GetComponent<Text>()) {
-      t->fontSize = portrait ? 36 : 38;
+      t->fontSize = portrait ? 36 : 34;
       t->alignment = portrait ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft;
     }
   }

@@ -128,3 +128,15 @@ TEST_F(LayoutTest, AScreenWithoutSizeKeepsTheLastLayout) {
   EXPECT_EQ(manager->cs->referenceResolution, Vector2(1920, 1080));
   EXPECT_TRUE(std::isfinite(UIManager::leftMargin));
 }
+
+TEST_F(LayoutTest, LandscapeMenuStaysInsideTheScreen) {
+  Resize(1138, 640, ScreenOrientation::LandscapeLeft);
+  app.Step(2);
+  Menu* menu = manager->menuObject->GetComponent<Menu>();
+  const Canvas* c = canvas->GetComponent<Canvas>();
+  for (RectTransform* b : {menu->cleanup.Get(), menu->clock.Get()}) {
+    const Vector2 centre = b->canvasCenter();
+    EXPECT_NEAR(centre.x, c->size().x - 150, 1) << b->gameObject()->name();
+    EXPECT_LE(centre.x + b->rect().width / 2, c->size().x) << b->gameObject()->name();
+  }
+}

@@ -108,7 +108,7 @@ TEST_F(PromptTest, FollowCleannessAndSatietyAndTheCleaningPromptWins) {
   EXPECT_EQ(manager->promptText->text, LanguageHelper::GetText(TextType::PromptFeeding));
   app.RunSeconds(1.0);
   EXPECT_NEAR(manager->promptText->color.a, 1, 1e-3);
-  EXPECT_FALSE(Visible("handFeed")) << "no pointing hand once the tutorial is over";
+  EXPECT_FALSE(Visible("status/handFeed")) << "no pointing hand once the tutorial is over";
 
   // Now the water is dirty too: the feeding prompt fades out first, the cleaning prompt follows.
   DataManager::cleanup_date = now.AddDays(-4);
@@ -129,7 +129,7 @@ TEST_F(PromptTest, FollowCleannessAndSatietyAndTheCleaningPromptWins) {
   DataManager::satiety_rate = 100;
   app.RunSeconds(0.5);
   EXPECT_EQ(manager->promptStatus, 0);
-  EXPECT_FALSE(Visible("promptText"));
+  EXPECT_FALSE(Visible("status/promptText"));
 }
 
 TEST_F(MainScreenTest, BackKeyGoesToThePopupThenSettingsThenShopThenQuit) {

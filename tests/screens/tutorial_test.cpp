@@ -63,19 +63,19 @@ TEST_P(TutorialTest, FromTheInstructionToTheEndPaysBothBonusesOnlyWithTheTrusted
   EXPECT_TRUE(Visible("menu/cleanup"));
   EXPECT_TRUE(Visible("status"));
   EXPECT_EQ(manager->promptStatus, 1);
-  EXPECT_TRUE(Visible("handClean"));
+  EXPECT_TRUE(Visible("status/handClean"));
   TapTank();
   EXPECT_EQ(EatenPellet::made, 0) << "no feeding while cleaning is the lesson";
 
   Click("menu/cleanup");
-  EXPECT_FALSE(Visible("handClean"));
+  EXPECT_FALSE(Visible("status/handClean"));
   WaitPopup();
   EXPECT_EQ(OkCaption(), LanguageHelper::GetText(synced ? TextType::BtnClaim : TextType::BtnClose));
   Click("btnOK");
   EXPECT_EQ(DataManager::tutorial_status.Get(), P2_FEED);
   app.RunSeconds(1.5);
   EXPECT_EQ(manager->promptStatus, 2);
-  EXPECT_TRUE(Visible("handFeed"));
+  EXPECT_TRUE(Visible("status/handFeed"));
 
   // A new save's fish are half full: three pellets of 20 fill them up.
   for (int i = 0; i < 3 && !PopupWindow::isActive(); ++i) TapTank();
@@ -89,8 +89,8 @@ TEST_P(TutorialTest, FromTheInstructionToTheEndPaysBothBonusesOnlyWithTheTrusted
   EXPECT_EQ(static_cast<int>(DataManager::reviewAsked), 0) << "the first day asks for no review";
   app.RunSeconds(2.0);
   EXPECT_NEAR(DataManager::UserGoldView, synced ? 600 : 0, 0.5) << "the counter has caught up";
-  EXPECT_FALSE(Visible("handFeed"));
-  EXPECT_FALSE(Visible("handClean"));
+  EXPECT_FALSE(Visible("status/handFeed"));
+  EXPECT_FALSE(Visible("status/handClean"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, TutorialTest, ::testing::Values(true, false),
