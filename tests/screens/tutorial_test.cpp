@@ -124,3 +124,14 @@ TEST_F(NewSaveTest, BackKeyOnTheConfirmationAnswersNo) {
   EXPECT_TRUE(DataManager::player_fish_list.empty());
   EXPECT_NE(Scene::active()->FindObjectOfType<FishSelectPopup>(), nullptr);
 }
+
+TEST_F(NewSaveTest, TheChooserFitsItsPanelToARotation) {
+  WaitPopup();
+  Click("btnOK");
+  app.RunSeconds(0.6);
+  RectTransform* container = Find("FishSelectPopup/container")->rectTransform();
+  EXPECT_EQ(container->sizeDelta, Vector2(978, 1660));
+  app.device().SetWindowSize(960, 540);
+  app.Step(3);
+  EXPECT_EQ(container->sizeDelta, Vector2(978, 1080));
+}
