@@ -86,12 +86,14 @@ void Main::UpdateBG() {
 }
 
 void Main::ApplyBG(int bg) {
+  Debug::Log("Main: bg_type " + std::to_string(bg));
   if (bgMaterial && InTable(bgTextures, bg, "bg_type")) bgMaterial->SetMainTexture(bgTextures[bg]);
   if (InTable(bgColors, bg, "bg_type")) RenderSettings::fogColor = bgColors[bg];
 }
 
 void Main::UpdateSubstrate() {
   const int substrate = DataManager::substrate;
+  Debug::Log("Main: substrate " + std::to_string(substrate));
   if (GameObject* layer = substrateObject.Get()) {
     layer->SetActive(substrate > 0);
     auto* renderer = layer->GetComponent<MeshRenderer>();
@@ -112,6 +114,7 @@ void Main::UpdatePlant() {
 void Main::Replace(Ref<GameObject>& slot, const std::vector<Template>& templates, int index, const char* what) {
   if (GameObject* old = slot.Get()) GameObject::Destroy(old);
   slot = nullptr;
+  Debug::Log(std::string("Main: ") + what + " " + std::to_string(index));
   if (index <= 0 || !InTable(templates, index, what)) return;
   GameObject* parent = substrateObject ? substrateObject->parent() : nullptr;
   slot = Scene::active()->Instantiate(templates[index], parent);
