@@ -1,6 +1,7 @@
 #include "tank/main.h"
 
 #include <exception>
+#include <iterator>
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
@@ -9,6 +10,7 @@
 #include "platform/render/renderer.h"
 #include "platform/storage/save_file.h"
 #include "services/analytics_manager.h"
+#include "state/catalogue.h"
 #include "state/data_manager.h"
 #include "text/language_helper.h"
 
@@ -36,8 +38,9 @@ std::string SaveErrorText(TextType type) {
 }  // namespace
 
 std::vector<Color> Main::DefaultBgColors() {
-  const int rgb[8][3] = {{20, 20, 70}, {70, 60, 20}, {20, 70, 26}, {70, 26, 20},
-                         {70, 70, 70}, {10, 10, 50}, {50, 30, 10}, {25, 20, 50}};
+  const int rgb[][3] = {{20, 20, 70}, {70, 60, 20}, {20, 70, 26}, {70, 26, 20},
+                        {70, 70, 70}, {10, 10, 50}, {50, 30, 10}, {25, 20, 50}};
+  static_assert(std::size(rgb) == catalogue::BACKGROUND_NUM, "one water tint per background");
   std::vector<Color> colors;
   for (const auto& c : rgb) colors.emplace_back(c[0] / 255.f, c[1] / 255.f, c[2] / 255.f, 1.f);
   return colors;
