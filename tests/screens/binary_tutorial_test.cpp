@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "clock/time_peers.h"
+#include "support/time_peers.h"
 #include "support/temp_dir.h"
 
 namespace {
