@@ -94,20 +94,22 @@ void UIManager::Update() {
 }
 
 void UIManager::RunStartUp() {
-  Debug::Log("UIManager: start-up");
+  Debug::Log("resolutionChanged: start-up");
   CheckStoredValues();
   if (auto* clock = GetComponent<TimeServer>()) clock->SyncDate();
   isPortrait = getOrientation() == ScreenOrientation::Portrait;
   UpdateView();
   RestoreAllFish();
+  // A scene without the popup window (a tool or test scene) has no messages to show.
+  const bool popup = PopupWindow::instance() != nullptr;
   if (DataManager::tutorial_status.Get() != P0_INTRO_MESSAGE) {
     OnClockModeChanged();
-    if (Application::version() != DataManager::whatsNewVersion.Get()) {
+    if (popup && Application::version() != DataManager::whatsNewVersion.Get()) {
       ShowMessage(LanguageHelper::GetText(TextType::WhatsNew), 0.3f, 700, [](CLOSE_TYPE) {});
       DataManager::whatsNewVersion = Application::version();
       DataManager::reward_watch_count = 0;
     }
-  } else {
+  } else if (popup) {
     Ref<UIManager> self(this);
     ShowMessage(LanguageHelper::GetText(TextType::Instruction), 0.3f, 800, [self](CLOSE_TYPE) {
       if (!self) return;

@@ -67,4 +67,22 @@ wait $pid 2>/dev/null || true
 for f in 1_instruction 5_cleaning_popup 6_after_feeding 9_landscape; do
   tesseract "$out/$f.png" "$out/$f" -l eng+jpn >/dev/null 2>&1 || true
 done
+# What a player must be able to read: the status line and the popups' texts.
+if [ "${lang%%_*}" = ja ]; then
+  want=("1_instruction:金魚" "5_cleaning_popup:300G" "6_after_feeding:清潔")
+else
+  want=("1_instruction:goldfish" "5_cleaning_popup:300G" "6_after_feeding:Cleanness")
+fi
+status=0
+for w in "${want[@]}"; do
+  f=${w%%:*}
+  text=${w#*:}
+  if tr -d ' ' <"$out/$f.txt" 2>/dev/null | grep -q "$text"; then
+    echo "window_tour: $f reads $text"
+  else
+    echo "window_tour: $f does not read $text" >&2
+    status=1
+  fi
+done
 echo "window_tour: screenshots and OCR in $out"
+exit $status

@@ -140,3 +140,18 @@ TEST_F(LayoutTest, LandscapeMenuStaysInsideTheScreen) {
     EXPECT_LE(centre.x + b->rect().width / 2, c->size().x) << b->gameObject()->name();
   }
 }
+
+namespace {
+class TabletTest : public LayoutTest {
+ protected:
+  void Prepare() override {
+    LayoutTest::Prepare();
+    app.device().SetTablet(true);
+  }
+};
+}  // namespace
+
+TEST_F(TabletTest, RendersWithTheShortSideAt960Pixels) {
+  EXPECT_EQ(Screen::width(), 960);
+  EXPECT_EQ(Screen::height(), 1707);  // 960 × 960 / 540 = 1706.7
+}
