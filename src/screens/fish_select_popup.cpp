@@ -35,7 +35,8 @@ void FishSelectPopup::OnDestroy() {
 }
 
 void FishSelectPopup::OnScreenRotation() {
-  if (RectTransform* rt = container.Get()) rt->sizeDelta = UIManager::isPortrait ? Vector2(978, 1660) : Vector2(978, 1080);
+  if (RectTransform* rt = container.Get())
+    rt->sizeDelta = UIManager::isPortrait ? Vector2(978, 1660) : Vector2(978, 1080);
 }
 
 void FishSelectPopup::OnEnable() {
@@ -65,8 +66,8 @@ void FishSelectPopup::OnClickFish(int fish_id) {
 void FishSelectPopup::FirstFishConfirmPopup(int fish_id, Sprite* thumbSprite, float posY) {
   PopupWindow* popup = PopupWindow::instance();
   if (!popup || fish_id < 0 || fish_id >= DataManager::FISH_TYPE_NUM) return;
-  const std::string message =
-      CompositeFormat::Format(LanguageHelper::GetText(TextType::FirstFishConfirm), LanguageHelper::GetFishName(fish_id));
+  const std::string message = CompositeFormat::Format(LanguageHelper::GetText(TextType::FirstFishConfirm),
+                                                      LanguageHelper::GetFishName(fish_id));
   popup->SetText(message);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnYes), LanguageHelper::GetText(TextType::BtnNo), "");
   Ref<FishSelectPopup> self(this);
@@ -78,12 +79,11 @@ void FishSelectPopup::FirstFishConfirmPopup(int fish_id, Sprite* thumbSprite, fl
         if (UIManager::createFishBody) UIManager::createFishBody(fish);
         FishData::CheckGrowUp(false);
         DataManager::tutorial_status = P1_CLEAN_UP;
-        UIManager::ShowMessage(
-            CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
-                                    LanguageHelper::GetFishName(fish_id)),
-            0.3f, 676, [](CLOSE_TYPE) {
-              if (UIManager* ui = UIManager::instance()) ui->OnClockModeChanged();
-            });
+        UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
+                                                       LanguageHelper::GetFishName(fish_id)),
+                               0.3f, 676, [](CLOSE_TYPE) {
+                                 if (UIManager* ui = UIManager::instance()) ui->OnClockModeChanged();
+                               });
         AnalyticsManager::Log("FirstFish", "message", std::to_string(fish_id));
         if (self) GameObject::Destroy(self->gameObject());
       },

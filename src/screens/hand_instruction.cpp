@@ -32,7 +32,9 @@ void HandInstruction::Update() {
   constexpr float kCycle = 1.2f;
   phase_ = std::fmod(phase_ + Time::deltaTime(), kCycle);
   const float t = phase_ / kCycle;
-  press_ = t < 0.35f ? std::sin(t / 0.35f * Mathf::PI * 0.5f) : t < 0.55f ? 1.f : std::max(0.f, 1 - (t - 0.55f) / 0.25f);
+  press_ = t < 0.35f   ? std::sin(t / 0.35f * Mathf::PI * 0.5f)
+           : t < 0.55f ? 1.f
+                       : std::max(0.f, 1 - (t - 0.55f) / 0.25f);
   const int o = UIManager::isPortrait ? 0 : 1;
   Vector2 tip = home_;
   if (RectTransform* to = target.Get(); to && to->laidOut()) {

@@ -21,10 +21,10 @@
 #include "text/language_helper.h"
 
 namespace {
-constexpr double kPressTime = 1.0;          // a press shorter than this is a tap that feeds
-constexpr double kAutoFeedInterval = 5.0;   // seconds between automatic pellets
-constexpr double kClockTapGuard = 0.3;      // a tap this soon after a toggle does not leave clock mode
-constexpr float kDropDepth = 6.74f;         // where a tapped pellet appears in front of the camera
+constexpr double kPressTime = 1.0;         // a press shorter than this is a tap that feeds
+constexpr double kAutoFeedInterval = 5.0;  // seconds between automatic pellets
+constexpr double kClockTapGuard = 0.3;     // a tap this soon after a toggle does not leave clock mode
+constexpr float kDropDepth = 6.74f;        // where a tapped pellet appears in front of the camera
 
 void ClickSound() {
   if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
@@ -311,8 +311,7 @@ void UIManager::CheckBackButton() {
     PopupWindow* popup = PopupWindow::instance();
     if (!popup) return;
     popup->SetText(LanguageHelper::GetText(TextType::MessageConfirmQuit));
-    popup->SetButtonText(LanguageHelper::GetText(TextType::BtnQuit), LanguageHelper::GetText(TextType::BtnCancel),
-                         "");
+    popup->SetButtonText(LanguageHelper::GetText(TextType::BtnQuit), LanguageHelper::GetText(TextType::BtnCancel), "");
     popup->Show(
         0, nullptr,
         [](CLOSE_TYPE type) {
@@ -391,8 +390,8 @@ void UIManager::OnClockModeChanged() {
   }
 }
 
-void UIManager::Fade(TweenHandle& handle, GameObject* panel, CanvasGroup* group, bool show, float from,
-                     float duration, float delay) {
+void UIManager::Fade(TweenHandle& handle, GameObject* panel, CanvasGroup* group, bool show, float from, float duration,
+                     float delay) {
   if (!panel) return;
   // Each panel keeps its own fade, stopped before the next starts, so an old fade-out can never hide a
   // panel that was shown again.

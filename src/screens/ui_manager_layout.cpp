@@ -10,9 +10,9 @@
 #include "state/data_manager.h"
 
 namespace {
-constexpr float kTall = 0.5625f;      // 9:16
-constexpr float kWide = 1.7777778f;   // 16:9
-constexpr float kFov = 11.25f;        // vertical field of view of a landscape screen
+constexpr float kTall = 0.5625f;     // 9:16
+constexpr float kWide = 1.7777778f;  // 16:9
+constexpr float kFov = 11.25f;       // vertical field of view of a landscape screen
 }  // namespace
 
 bool UIManager::isIPad() {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "support/time_peers.h"
 #include "support/temp_dir.h"
+#include "support/time_peers.h"
 
 namespace {
 int RunCommand(const std::string& cmd, std::string& out) {

@@ -35,8 +35,8 @@ TEST_F(MainScreenTest, OnlyAShortTapOnTheOpenTankDropsFood) {
     float hold;
     int pellets;
   };
-  for (const Case& c : {Case{"tap", 0, 1}, Case{"held 0.8 s", 0.8f, 1}, Case{"held 1 s", 1.0f, 0},
-                        Case{"held 1.5 s", 1.5f, 0}}) {
+  for (const Case& c :
+       {Case{"tap", 0, 1}, Case{"held 0.8 s", 0.8f, 1}, Case{"held 1 s", 1.0f, 0}, Case{"held 1.5 s", 1.5f, 0}}) {
     SCOPED_TRACE(c.what);
     EatenPellet::made = 0;
     Press(270, 520, c.hold);

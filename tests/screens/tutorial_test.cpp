@@ -37,8 +37,8 @@ TEST_P(TutorialTest, FromTheInstructionToTheEndPaysBothBonusesOnlyWithTheTrusted
   EXPECT_EQ(canvas->GetChild(canvas->childCount() - 2)->name(), "FishSelectPopup");
   app.RunSeconds(0.6);
   for (int id = 0; id < DataManager::FISH_TYPE_NUM; ++id) {
-    GameObject* label = Find("FishSelectPopup/container/Scroll View/Viewport/content/Button" + std::to_string(id) +
-                             "/Text");
+    GameObject* label =
+        Find("FishSelectPopup/container/Scroll View/Viewport/content/Button" + std::to_string(id) + "/Text");
     ASSERT_NE(label, nullptr) << id;
     EXPECT_EQ(label->GetComponent<Text>()->text, LanguageHelper::GetFishName(id));
   }
