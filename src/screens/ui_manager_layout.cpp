@@ -122,6 +122,8 @@ void UIManager::UpdateHeaderPosition() {
   }
   if (Text* prompt = promptText.Get()) {
     prompt->rectTransform()->anchoredPosition = isPortrait ? Vector2(0, -375) : Vector2(0, -60);
+    // In landscape the line stands beside the status panel, so it is narrower.
+    prompt->rectTransform()->sizeDelta.x = isPortrait ? 1000.f : 920.f;
   }
   if (RectTransform* rt = netErrorRT.Get()) rt->anchoredPosition.y = bottomMargin;
 }
