@@ -44,7 +44,7 @@ std::pair<std::string, std::string> SplitAtUnits(const std::string& s, size_t un
 }
 
 void SetOkCaption(const std::string& caption) {
-  PopupWindow* popup = PopupWindow::instance;
+  PopupWindow* popup = PopupWindow::instance();
   if (!popup || !popup->btnOK) return;
   if (GameObject* label = popup->btnOK->gameObject()->FindChild("Text"))
     if (auto* text = label->GetComponent<Text>()) text->text = caption;

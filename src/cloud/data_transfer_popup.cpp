@@ -160,6 +160,6 @@ DataTransferPopup* DataTransferPopup::Create(GameObject* canvas) {
   entryCancel->AddListener(on(&DataTransferPopup::OnCLickRestoreCancel));
 
   root->SetActive(false);
-  if (PopupWindow::instance) PopupWindow::instance->gameObject()->SetAsLastSibling();
+  if (PopupWindow::instance()) PopupWindow::instance()->gameObject()->SetAsLastSibling();
   return popup;
 }

@@ -6,6 +6,7 @@
 //                              / inputWindow / inputDescriptionText, inputField, ok, cancel
 //   DataTransferBlack (the busy overlay)
 // so input scripts click "DataTransferPopup/window/backup" and so on.
+#include "core/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
@@ -15,11 +16,10 @@ class InputField;
 class RectTransform;
 class Text;
 
-class DataTransferPopup : public Component {
+class DataTransferPopup : public SceneInstance<DataTransferPopup> {
  public:
   // Builds the dialog and the overlay under `canvas`, hidden, keeping the popup window in front of them.
   static DataTransferPopup* Create(GameObject* canvas);
-  static DataTransferPopup* instance() { return _instance.Get(); }
   // The settings screen's entry: shows the dialog if the scene has one.
   static void Open() {
     if (DataTransferPopup* p = instance()) p->Show();
@@ -43,12 +43,8 @@ class DataTransferPopup : public Component {
   void OnCLickCancel();
   void OnCLickRestoreCancel();
 
- protected:
-  void Awake() override { _instance = this; }
-
  private:
   static void ClickSound();
   static void PopIn(RectTransform* panel);
-  static inline Ref<DataTransferPopup> _instance;
   TweenHandle fadeTween_, scaleTween_;
 };

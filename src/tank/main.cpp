@@ -1,15 +1,13 @@
 #include "tank/main.h"
 
-#include <optional>
-#include <utility>
+#include <exception>
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/render/material.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
-#include "screens/popup_window.h"
-#include "screens/ui_manager.h"
+#include "platform/storage/save_file.h"
 #include "services/analytics_manager.h"
 #include "state/data_manager.h"
 #include "text/language_helper.h"
@@ -50,7 +48,7 @@ void Main::Start() {
   Application::SetTargetFrameRate(30);
   // A save file that cannot be read fails the first reads here, before the log is watched: keep the
   // failure, finish starting, then report it so the player still gets the message.
-  std::optional<std::pair<std::string, std::string>> failure;
+  std::exception_ptr failure;
   try {
     if (DataManager::NeverSleep) {
       Screen::SetSleepTimeout(Screen::NeverSleep);
@@ -59,16 +57,23 @@ void Main::Start() {
     UpdateBG();
     // Read the chosen language now, while the file can still be read, so a later save error is told in it.
     (void)DataManager::language.Get();
-  } catch (const std::exception& e) {
-    failure.emplace(Debug::ExceptionTypeName(e), e.what());
+  } catch (const std::exception&) {
+    failure = std::current_exception();
     ApplyBG(0);
   }
   if (AnalyticsManager* analytics = AnalyticsManager::instance()) analytics->Initialize();
-  logListener_ = Debug::AddListener(
-      [self = Ref<Main>(this)](const std::string& condition, const std::string& stackTrace, LogType type) {
-        if (Main* m = self.Get()) m->LogCallback(condition, stackTrace, type);
+  logListener_ =
+      Debug::AddListener([self = Ref<Main>(this)](const std::string& condition, const std::string& stackTrace,
+                                                  LogType type, const std::exception* exception) {
+        if (Main* m = self.Get()) m->LogCallback(condition, stackTrace, type, exception);
       });
-  if (failure) Debug::LogException(failure->first, failure->second);
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      Debug::LogException(e);
+    }
+  }
 }
 
 void Main::OnDestroy() {
@@ -93,7 +98,7 @@ void Main::UpdateSubstrate() {
     if (renderer && renderer->sharedMaterial && InTable(substrateTextures, substrate, "substrate"))
       renderer->sharedMaterial->SetMainTexture(substrateTextures[substrate]);
   }
-  if (UIManager* ui = UIManager::instance) ui->UpdateFloorPosition();
+  if (substrateChanged) substrateChanged();
 }
 
 void Main::UpdateDeco() {
@@ -112,14 +117,10 @@ void Main::Replace(Ref<GameObject>& slot, const std::vector<Template>& templates
   slot = Scene::active()->Instantiate(templates[index], parent);
 }
 
-void Main::LogCallback(const std::string& condition, const std::string& /*stackTrace*/, LogType type) {
-  if (type != LogType::Exception) return;
-  if (condition.find(DataManager::SAVE_FILE_NAME) == std::string::npos) return;
-  if (PopupWindow::isActive() || !PopupWindow::instance) return;
-  PopupWindow* popup = PopupWindow::instance;
-  popup->SetText(SaveErrorText(TextType::MessageSaveError));
-  popup->SetButtonText(SaveErrorText(TextType::BtnQuit), "", "");
-  popup->Show(
-      0, nullptr, [](CLOSE_TYPE) { Application::Quit(0); }, false, false, 676);
+void Main::LogCallback(const std::string& condition, const std::string& /*stackTrace*/, LogType type,
+                       const std::exception* exception) {
+  if (type != LogType::Exception || !dynamic_cast<const SaveFileError*>(exception)) return;
+  if (!showSaveError) return;
+  if (!showSaveError(SaveErrorText(TextType::MessageSaveError), SaveErrorText(TextType::BtnQuit))) return;
   AnalyticsManager::Log("Exception", "message", condition);
 }

@@ -9,6 +9,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/sdk/local_analytics.h"
+#include "platform/storage/save_file.h"
 #include "screens/screen_fixture.h"
 #include "services/analytics_manager.h"
 #include "state/data_manager.h"
@@ -43,7 +44,9 @@ class MainTest : public ScreenFixture {
     for (int i = 0; i < floor->childCount(); ++i) names.push_back(floor->GetChild(i)->name());
     return names;
   }
-  void SaveException() { Debug::LogException("SaveFileError", "/data/PondrelData.svk: cannot write the save file"); }
+  void SaveException() {
+    Debug::LogException(SaveFileError("/data/PondrelData.svk: cannot write the save file", false));
+  }
   void AnalyticsReady() {
     LocalAnalytics::Get().WaitIdle();
     app.Step();
@@ -147,8 +150,10 @@ TEST_F(MainTest, SaveExceptionsShowOneQuitOnlyMessage) {
 }
 
 TEST_F(MainTest, ExceptionsOtherwiseLeaveThePopupAlone) {
-  // Not about the save file, or not an exception: nothing.
+  // Not the save file's error, or not an exception: nothing, whatever the text says.
   Debug::LogException("std::out_of_range", "vector index 9");
+  Debug::LogException(std::runtime_error("/data/PondrelData.svk.before-restore: cannot read the backup"));
+  Debug::LogException("SaveFileError", "/data/PondrelData.svk: named, but only as text");
   Debug::LogError("PondrelData.svk mentioned in an error line");
   app.Step();
   EXPECT_FALSE(PopupWindow::isActive());
