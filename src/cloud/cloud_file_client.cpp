@@ -52,7 +52,10 @@ void CloudFileClient::Finish(const cloud_wire::Outcome& outcome) {
 
 Task CloudFileClient::Exchange(HttpRequest request, cloud_wire::Request kind, std::string fileName) {
   call_ = HttpExchange::Start(std::move(request));
-  co_await WaitUntil{[call = call_] { return call->done(); }};
+  // A plain pointer in the wait: the member keeps the exchange, and g++ 12 mishandles awaited temporaries that
+  // own one.
+  HttpExchange* pending = call_.get();
+  co_await WaitUntil{[pending] { return pending->done(); }};
   response_ = call_->response();
   call_.reset();
   Finish(cloud_wire::Decide(kind, response_, fileName));

@@ -98,7 +98,10 @@ Task CloudSaveManager::_GetTransferCode() {
   request.lowSpeedSeconds = CloudFileClient::limits.lowSpeedSeconds;
   request.maxResponseBytes = CloudFileClient::limits.maxResponseBytes;
   auto call = HttpExchange::Start(std::move(request));
-  co_await WaitUntil{[call] { return call->done(); }};
+  // A plain pointer in the wait: the frame keeps the exchange, and g++ 12 mishandles awaited temporaries that
+  // own one.
+  HttpExchange* pending = call.get();
+  co_await WaitUntil{[pending] { return pending->done(); }};
   const HttpResponse& r = call->response();
   if (r.transportFailed || r.status >= 400) {
     const std::string text = r.transportFailed
