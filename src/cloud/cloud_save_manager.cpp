@@ -78,9 +78,28 @@ void CloudSaveManager::RunCallback() {
   if (_callback) _callback();
 }
 
+bool CloudSaveManager::ReadStoredCode(std::string& code, const char* event) {
+  try {
+    code = DataManager::transferCode.Get();
+    return true;
+  } catch (const std::exception& e) {
+    // An unreadable save file: its own message comes through the log (the save-error popup); the backup
+    // ends here, once, like any other failure.
+    const std::string text = std::string("Error: the save file cannot be read-") +
+                             std::to_string(CloudFileClient::LOCAL_FILE_FAILURE);
+    RunCallback();
+    Debug::LogException(e);
+    if (!PopupWindow::isActive()) Show(text);
+    if (event) AnalyticsManager::Log(event, "message", text);
+    return false;
+  }
+}
+
 void CloudSaveManager::Upload(std::function<void()> callback) {
   _callback = std::move(callback);
-  if (DataManager::transferCode.Get().empty()) {
+  std::string stored;
+  if (!ReadStoredCode(stored, "Upload")) return;
+  if (stored.empty()) {
     StartTask(_GetTransferCode());
     AnalyticsManager::Log("ClickDataTransferUpload", "message", "noCode");
   } else {
@@ -133,7 +152,8 @@ Task CloudSaveManager::_GetTransferCode() {
 }
 
 Task CloudSaveManager::_Upload() {
-  const std::string code = DataManager::transferCode.Get();
+  std::string code;
+  if (!ReadStoredCode(code, "Upload")) co_return;
   if (Utf16Length(code) <= 6) {
     RunCallback();
     Show(kInvalidCode);
@@ -189,7 +209,11 @@ Task CloudSaveManager::_Download() {
 }
 
 void CloudSaveManager::DeleteBackup() {
-  StartTask(_DeleteBackup(DataManager::transferCode.Get()));
+  try {
+    StartTask(_DeleteBackup(DataManager::transferCode.Get()));
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
+  }
 }
 
 Task CloudSaveManager::_DeleteBackup(std::string code) {

@@ -36,6 +36,8 @@ class CloudSaveManager : public SingletonComponent<CloudSaveManager> {
   Task _Download();
   Task _DeleteBackup(std::string code);
   void RunCallback();
+  // The stored code; on an unreadable file the request ends as a failure (callback, message, `event`).
+  bool ReadStoredCode(std::string& code, const char* event);
   static void Show(const std::string& text, std::function<void(int)> end = nullptr);
 
   std::function<void()> _callback;
