@@ -44,6 +44,7 @@ void BackupServer::Routes() {
   const int threads = config_.threads;
   s.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
   s.set_keep_alive_max_count(1000);
+  s.set_tcp_nodelay(true);  // answers are small: never wait for the peer's delayed ack
   if (!config_.quiet) {
     s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
       std::fprintf(stderr, "%s %s %s %d %zu\n", req.remote_addr.c_str(), req.method.c_str(), req.path.c_str(),
