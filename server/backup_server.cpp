@@ -1,6 +1,7 @@
 #include "backup_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -144,6 +145,13 @@ bool BackupServer::Bind(std::string& error) {
     return false;
   }
   Routes();
+  // The library listens with a backlog of 5; a burst of connections would see dropped handshakes retried a
+  // second later. The listening socket is remembered here and given the system's backlog after the bind.
+  int listenFd = -1;
+  server_->set_socket_options([&listenFd](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listenFd = sock;
+  });
   if (config_.port == 0) {
     port_ = server_->bind_to_any_port(config_.host);
     if (port_ <= 0) {
@@ -157,6 +165,7 @@ bool BackupServer::Bind(std::string& error) {
     }
     port_ = config_.port;
   }
+  if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
   ExpireNow();
   sweeper_ = std::thread([this] {
     for (int ticks = 0; !stopping_.load();) {
