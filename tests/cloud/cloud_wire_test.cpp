@@ -59,7 +59,7 @@ TEST(CloudWire, TimestampRoundsHalfToEven) {
 TEST(CloudWire, OnlyPlausibleTransferCodesAreTaken) {
   for (const char* good : {"ABCDEFG", "23456789ABCDE", "a-b_c.d!e~f"}) EXPECT_TRUE(IsPlausibleTransferCode(good)) << good;
   for (const std::string& bad : std::vector<std::string>{"", "ABCDEF", "ABC DEFG", "ABCDEFG\n", "<html>code", "ABCDEFG>", "ABC\tDEFG",
-                          "ABCD\xC3\xA9FG", std::string(65, 'A')})
+                          "ABCD\xC3\xA9" "FG", std::string(65, 'A')})
     EXPECT_FALSE(IsPlausibleTransferCode(bad)) << testing::PrintToString(bad);
   EXPECT_TRUE(IsPlausibleTransferCode(std::string(64, 'A')));
 }

@@ -171,7 +171,9 @@ TEST_P(HostileClientTest, MalformedFormsAreRefusedAndTheServerCarriesOn) {
   };
   for (const auto& [type, body] : bodies) {
     auto r = client->Post("/pondrel/SVKCloud.php", body, type.c_str());
-    if (r) EXPECT_GE(r->status, 400) << type << " " << body.substr(0, 40);
+    if (r) {
+      EXPECT_GE(r->status, 400) << type << " " << body.substr(0, 40);
+    }
     client = std::make_unique<httplib::SSLClient>("127.0.0.1", peer->server().port());
     client->set_ca_cert_path(peer->tls().caFile.c_str());
     client->enable_server_certificate_verification(true);
