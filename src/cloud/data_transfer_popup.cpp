@@ -102,7 +102,7 @@ DataTransferPopup* DataTransferPopup::Create(GameObject* canvas) {
 
   // The choice panel.
   Image* choice = UiFactory::CreatePanel("window", root, {822, 1000}, panelColor, 48);
-  Text* description = UiFactory::CreateText("descriptionText", choice->gameObject(), "", 50, {740, 300});
+  Text* description = UiFactory::CreateText("descriptionText", choice->gameObject(), "", 46, {760, 300});
   description->rectTransform()->anchoredPosition = {0, 300};
   description->color = Color::White();
   Button* backup = UiFactory::CreateButton("backup", choice->gameObject(), "", {620, 157});
