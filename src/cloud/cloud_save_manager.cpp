@@ -16,6 +16,9 @@
 
 namespace {
 constexpr float kMessageHeight = 676;
+// How many characters of a code fit one line at the message's code size, and that line's height.
+constexpr size_t kCodeCharsPerLine = 8;
+constexpr float kCodeLineHeight = 350;  // with the room the popup keeps around its text
 const char* kInvalidCode = "Error: Invalid code";
 const char* kNoTransferCode = "Error: Failed to get transfer code.";
 
@@ -171,8 +174,10 @@ Task CloudSaveManager::_Upload() {
     co_return;
   }
   // The code goes to the clipboard however the popup is closed (OK, back key).
-  Show(CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), code),
-       [code](int) { Device::Get().SetClipboard(code); });
+  // The code is shown large; one that takes two lines gets a taller popup instead of running out of it.
+  const float height = Utf16Length(code) <= kCodeCharsPerLine ? kMessageHeight : kMessageHeight + kCodeLineHeight;
+  UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), code), 0, height,
+                         [code](CLOSE_TYPE) { Device::Get().SetClipboard(code); });
   SetOkCaption(LanguageHelper::GetText(TextType::BtnCopy));
   AnalyticsManager::Log("Upload", "message", "success");
 }
