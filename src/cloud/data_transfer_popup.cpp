@@ -47,9 +47,12 @@ void DataTransferPopup::ShowLoading() {
 void DataTransferPopup::OnCLickBackup() {
   ShowLoading();
   Ref<DataTransferPopup> self(this);
-  if (CloudSaveManager* cloud = CloudSaveManager::instance()) cloud->Upload([self] {
+  if (CloudSaveManager* cloud = CloudSaveManager::instance())
+    cloud->Upload([self] {
       if (self) self->Hide();
     });
+  else
+    Hide();  // nothing would ever end the busy state
   ClickSound();
 }
 
@@ -68,9 +71,14 @@ void DataTransferPopup::OnCLickExecuteRestore() {
   ShowLoading();
   Ref<DataTransferPopup> self(this);
   const std::string code = inputField ? inputField->text() : std::string();
-  if (CloudSaveManager* cloud = CloudSaveManager::instance()) cloud->Download([self] {
-      if (self) self->Hide();
-    }, code);
+  if (CloudSaveManager* cloud = CloudSaveManager::instance())
+    cloud->Download(
+        [self] {
+          if (self) self->Hide();
+        },
+        code);
+  else
+    Hide();
   ClickSound();
 }
 

@@ -1,4 +1,6 @@
 // Every way a backup or a restore can fail, against peers that answer what a sound server never would.
+#include <filesystem>
+
 #include "cloud/cloud_fixture.h"
 #include "server/peers/scripted_peer.h"
 #include "text/language_helper.h"
@@ -122,6 +124,26 @@ TEST_P(FailureTest, ShowsTheMessageLogsTheEventAndKeepsTheSave) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FailureTest, ::testing::ValuesIn(Rows()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A restore whose local write fails is a failure: the file stays, and nothing is deleted on the server.
+TEST_F(CloudFixture, ARestoreThatCannotBeWrittenFailsAndDeletesNothing) {
+  ScriptedPeer peer([] { return ScriptedPeer::Answer{200, kValidSave}; });
+  ASSERT_TRUE(peer.ok());
+  UseServer(peer.baseUrl(), peer.tls().caFile);
+  DataManager::UserGold = 5;
+  const std::string before = SaveBytes();
+  std::filesystem::create_directory(app.dataDir() + "/PondrelData.svk.tmp");  // the atomic write's temporary
+  int callbacks = 0;
+  cloud->Download([&] { ++callbacks; }, "ABCDEFGH");
+  ASSERT_TRUE(WaitForResult(10));
+  EXPECT_EQ(callbacks, 1);
+  EXPECT_PRED2(Matches, PopupText(), "*Error: the save file could not be written");
+  EXPECT_TRUE(PopupText().ends_with("-4")) << PopupText();
+  app.RunSeconds(1);
+  EXPECT_EQ(peer.requests(), 1) << "no delete follows a failed restore";
+  EXPECT_EQ(SaveBytes(), before);
+  EXPECT_FALSE(DataManager::saveFileRestored());
+}
 
 // A save that cannot be read is never sent; the failure says so and nothing is deleted.
 TEST_F(CloudFixture, AnUnreadableLocalSaveIsNeverUploaded) {
