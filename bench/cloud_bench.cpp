@@ -29,9 +29,9 @@ void BM_BackupRoundTripAgainstCurlCommandLine(benchmark::State& state) {
   if (!peer.ok()) return state.SkipWithError(peer.error().c_str());
   const std::string code = IssueCode(peer);
   const std::string save(4096, 'x');
-  HttpRequest request = CloudFileClient::UploadRequest(peer.baseUrl() + "/pondrel/SVKCloud.php", BackupPeer::API_KEY,
-                                                       "PondrelData.svk", cloud_wire::UserField(code.substr(0, 6), code.substr(6)),
-                                                       "1700000000", save);
+  HttpRequest request =
+      CloudFileClient::UploadRequest(peer.baseUrl() + "/pondrel/SVKCloud.php", BackupPeer::API_KEY, "PondrelData.svk",
+                                     cloud_wire::UserField(code.substr(0, 6), code.substr(6)), "1700000000", save);
   request.caFile = peer.tls().caFile;
   const std::string bodyFile = peer.dir() + "/body";
   {
@@ -40,7 +40,8 @@ void BM_BackupRoundTripAgainstCurlCommandLine(benchmark::State& state) {
     std::fclose(f);
   }
   const std::string curl = "curl -s -o /dev/null -w '%{http_code}' --cacert '" + peer.tls().caFile + "' -H '" +
-                           request.headers[0] + "' -H 'Expect:' --data-binary @'" + bodyFile + "' '" + request.url + "'";
+                           request.headers[0] + "' -H 'Expect:' --data-binary @'" + bodyFile + "' '" + request.url +
+                           "'";
   double clientSeconds = 0, curlSeconds = 0;
   int64_t errors = 0;
   for (auto _ : state) {

@@ -26,8 +26,7 @@ BackupServer::~BackupServer() {
 }
 
 int64_t BackupServer::Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 void BackupServer::ExpireNow() {

@@ -21,8 +21,8 @@ class BackupStore {
   // False when the code or its user key is already taken (the caller draws another code).
   virtual bool AddCode(const std::string& codeHash, const std::string& userKey, int64_t now) = 0;
   virtual bool KnownUser(const std::string& userKey) = 0;
-  virtual void Put(const std::string& userKey, const std::string& fileName, int64_t fileTime,
-                   const std::string& data, int64_t now) = 0;
+  virtual void Put(const std::string& userKey, const std::string& fileName, int64_t fileTime, const std::string& data,
+                   int64_t now) = 0;
   virtual std::optional<std::string> Get(const std::string& userKey, const std::string& fileName) = 0;
   virtual void Remove(const std::string& userKey, const std::string& fileName) = 0;
   // Deletes backups last written before `cutoff`; returns how many went. Codes stay: a device keeps its code

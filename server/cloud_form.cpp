@@ -20,10 +20,14 @@ std::optional<FormFields> ParseUrlEncoded(std::string_view body, size_t maxField
         for (int k = 1; k <= 2; ++k) {
           const char c = s[i + k];
           v <<= 4;
-          if (c >= '0' && c <= '9') v |= c - '0';
-          else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-          else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-          else return false;
+          if (c >= '0' && c <= '9')
+            v |= c - '0';
+          else if (c >= 'a' && c <= 'f')
+            v |= c - 'a' + 10;
+          else if (c >= 'A' && c <= 'F')
+            v |= c - 'A' + 10;
+          else
+            return false;
         }
         to += char(v);
         i += 2;
@@ -54,8 +58,8 @@ std::optional<FormFields> ParseUrlEncoded(std::string_view body, size_t maxField
 bool IsSafeFileName(std::string_view name) {
   if (name.empty() || name.size() > 64 || name[0] == '.') return false;
   for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                    c == '_' || c == '-';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;
@@ -84,7 +88,7 @@ ParsedRequest ReadCloudRequest(const FormFields& fields, const std::optional<std
       timestamp = value;
     } else if (name == "putFile" || name == "getFile" || name == "deleteFile") {
       ++ops;
-      r.op = name == "putFile" ? CloudRequest::Op::Put
+      r.op = name == "putFile"   ? CloudRequest::Op::Put
              : name == "getFile" ? CloudRequest::Op::Get
                                  : CloudRequest::Op::Delete;
       r.fileName = value;
@@ -128,14 +132,22 @@ std::string DecodeUtf8Lossy(std::string_view s) {
     }
     int need = 0;
     unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) need = 1;
-    else if (c == 0xE0) need = 2, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC) need = 2;
-    else if (c == 0xED) need = 2, hi = 0x9F;
-    else if (c >= 0xEE && c <= 0xEF) need = 2;
-    else if (c == 0xF0) need = 3, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) need = 3;
-    else if (c == 0xF4) need = 3, hi = 0x8F;
+    if (c >= 0xC2 && c <= 0xDF)
+      need = 1;
+    else if (c == 0xE0)
+      need = 2, lo = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC)
+      need = 2;
+    else if (c == 0xED)
+      need = 2, hi = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF)
+      need = 2;
+    else if (c == 0xF0)
+      need = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3)
+      need = 3;
+    else if (c == 0xF4)
+      need = 3, hi = 0x8F;
     if (need == 0) {
       out += kReplacement;
       ++i;
@@ -148,8 +160,10 @@ std::string DecodeUtf8Lossy(std::string_view s) {
       if (d < lo || d > hi) break;
       lo = 0x80, hi = 0xBF;
     }
-    if (j - i == size_t(need) + 1) out.append(s.substr(i, j - i));
-    else out += kReplacement;
+    if (j - i == size_t(need) + 1)
+      out.append(s.substr(i, j - i));
+    else
+      out += kReplacement;
     i = j;
   }
   return out;

@@ -1,8 +1,7 @@
 // pondrel-backup-server: the game's transfer-code endpoint and cloud script, over HTTPS.
-#include <CLI/CLI.hpp>
-
 #include <pthread.h>
 
+#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <fstream>

@@ -48,11 +48,13 @@ class SqliteStore : public BackupStore {
     sqlite3_busy_timeout(db_, 5000);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
-    Exec("CREATE TABLE IF NOT EXISTS codes (code_hash TEXT NOT NULL UNIQUE, user_key TEXT NOT NULL UNIQUE, "
-         "created_at INTEGER NOT NULL)");
-    Exec("CREATE TABLE IF NOT EXISTS backups (user_key TEXT NOT NULL, file_name TEXT NOT NULL, "
-         "file_time INTEGER NOT NULL, data BLOB NOT NULL, updated_at INTEGER NOT NULL, "
-         "PRIMARY KEY (user_key, file_name))");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS codes (code_hash TEXT NOT NULL UNIQUE, user_key TEXT NOT NULL UNIQUE, "
+        "created_at INTEGER NOT NULL)");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS backups (user_key TEXT NOT NULL, file_name TEXT NOT NULL, "
+        "file_time INTEGER NOT NULL, data BLOB NOT NULL, updated_at INTEGER NOT NULL, "
+        "PRIMARY KEY (user_key, file_name))");
     Exec("CREATE INDEX IF NOT EXISTS backups_updated ON backups (updated_at)");
     addCode_ = std::make_unique<Statement>(db_, "INSERT INTO codes (code_hash, user_key, created_at) VALUES (?, ?, ?)");
     knownUser_ = std::make_unique<Statement>(db_, "SELECT 1 FROM codes WHERE user_key = ?");

@@ -70,8 +70,10 @@ Task CloudFileClient::Upload(std::string fileName, std::string user, std::string
   try {
     bytes = DataManager::ReadSaveFileBytes();
     modified = DataManager::SaveFileModifiedTime();
-    if (!bytes || !modified) problem = "there is no save file";
-    else if (auto why = SaveFile::ContentProblem(*bytes)) problem = *why;
+    if (!bytes || !modified)
+      problem = "there is no save file";
+    else if (auto why = SaveFile::ContentProblem(*bytes))
+      problem = *why;
   } catch (const SaveFileError& e) {
     problem = e.what();
   }
@@ -80,7 +82,7 @@ Task CloudFileClient::Upload(std::string fileName, std::string user, std::string
     co_return;
   }
   HttpRequest request = UploadRequest(url_, apiKey_, fileName, cloud_wire::UserField(user, pass),
-                                     cloud_wire::Timestamp(*modified), *bytes);
+                                      cloud_wire::Timestamp(*modified), *bytes);
   co_await Exchange(std::move(request), cloud_wire::Request::Upload, fileName);
 }
 
@@ -98,7 +100,8 @@ Task CloudFileClient::Download(std::string fileName, std::string user, std::stri
   switch (DataManager::RestoreSaveFile(response_.body, problem)) {
     case DataManager::RestoreResult::Restored: break;
     case DataManager::RestoreResult::NotASaveFile:
-      Finish(cloud_wire::Outcome{NOT_FOUND, "File " + fileName + " on the server is not a readable save file (" + cloud_wire::CleanServerText(problem) + ")."});
+      Finish(cloud_wire::Outcome{NOT_FOUND, "File " + fileName + " on the server is not a readable save file (" +
+                                                cloud_wire::CleanServerText(problem) + ")."});
       break;
     case DataManager::RestoreResult::WriteFailed:
       Finish(cloud_wire::Outcome{LOCAL_FILE_FAILURE, "Error: the save file could not be written: " + problem});

@@ -88,8 +88,8 @@ bool CloudSaveManager::ReadStoredCode(std::string& code, const char* event) {
   } catch (const std::exception& e) {
     // An unreadable save file: its own message comes through the log (the save-error popup); the backup
     // ends here, once, like any other failure.
-    const std::string text = std::string("Error: the save file cannot be read-") +
-                             std::to_string(CloudFileClient::LOCAL_FILE_FAILURE);
+    const std::string text =
+        std::string("Error: the save file cannot be read-") + std::to_string(CloudFileClient::LOCAL_FILE_FAILURE);
     RunCallback();
     Debug::LogException(e);
     if (!PopupWindow::isActive()) Show(text);
@@ -126,9 +126,8 @@ Task CloudSaveManager::_GetTransferCode() {
   co_await WaitUntil{[pending] { return pending->done(); }};
   const HttpResponse& r = call->response();
   if (r.transportFailed || r.status >= 400) {
-    const std::string text = r.transportFailed
-                                 ? cloud_wire::CleanServerText(r.transportError)
-                                 : "Server returned " + std::to_string(r.status) + " error";
+    const std::string text = r.transportFailed ? cloud_wire::CleanServerText(r.transportError)
+                                               : "Server returned " + std::to_string(r.status) + " error";
     RunCallback();
     Show(text);
     AnalyticsManager::Log("GetTransferCode", "message", text);

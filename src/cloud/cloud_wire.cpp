@@ -17,9 +17,12 @@ std::string UrlEncodeForm(const Fields& fields) {
     if (!out.empty()) out += '&';
     for (const std::string* part : {&name, &value}) {
       for (unsigned char c : *part) {
-        if (std::isalnum(c) && c < 0x80) out += char(c);
-        else if (c == '*' || c == '-' || c == '.' || c == '_') out += char(c);
-        else if (c == ' ') out += '+';
+        if (std::isalnum(c) && c < 0x80)
+          out += char(c);
+        else if (c == '*' || c == '-' || c == '.' || c == '_')
+          out += char(c);
+        else if (c == ' ')
+          out += '+';
         else {
           out += '%';
           out += hex[c >> 4];
@@ -33,8 +36,7 @@ std::string UrlEncodeForm(const Fields& fields) {
 }
 
 std::string MultipartForm(const Fields& fields, const std::string& boundary, const std::string& fileField,
-                          const std::string& fileName, const std::string& partContentType,
-                          std::string_view fileBytes) {
+                          const std::string& fileName, const std::string& partContentType, std::string_view fileBytes) {
   std::string out;
   for (const auto& [name, value] : fields) {
     out += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n";
@@ -73,14 +75,22 @@ std::string DecodeUtf8Lossy(std::string_view s) {
     }
     int need = 0;
     unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) need = 1;
-    else if (c == 0xE0) need = 2, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC) need = 2;
-    else if (c == 0xED) need = 2, hi = 0x9F;
-    else if (c >= 0xEE && c <= 0xEF) need = 2;
-    else if (c == 0xF0) need = 3, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) need = 3;
-    else if (c == 0xF4) need = 3, hi = 0x8F;
+    if (c >= 0xC2 && c <= 0xDF)
+      need = 1;
+    else if (c == 0xE0)
+      need = 2, lo = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC)
+      need = 2;
+    else if (c == 0xED)
+      need = 2, hi = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF)
+      need = 2;
+    else if (c == 0xF0)
+      need = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3)
+      need = 3;
+    else if (c == 0xF4)
+      need = 3, hi = 0x8F;
     if (need == 0) {
       out += kReplacement;
       ++i;
@@ -93,8 +103,10 @@ std::string DecodeUtf8Lossy(std::string_view s) {
       if (d < lo || d > hi) break;
       lo = 0x80, hi = 0xBF;
     }
-    if (j - i == size_t(need) + 1) out.append(s.substr(i, j - i));
-    else out += kReplacement;  // the maximal subpart that was valid so far
+    if (j - i == size_t(need) + 1)
+      out.append(s.substr(i, j - i));
+    else
+      out += kReplacement;  // the maximal subpart that was valid so far
     i = j;
   }
   return out;
@@ -164,9 +176,8 @@ Outcome Decide(Request request, const HttpResponse& response, const std::string&
     o.error = "Error: " + CleanServerText(response.transportError);
   } else if (response.status >= 400) {
     o.errorCode = response.status;
-    o.error = response.body.empty()
-                  ? "Server returned " + std::to_string(response.status) + " error with no message"
-                  : CleanServerText(response.body);
+    o.error = response.body.empty() ? "Server returned " + std::to_string(response.status) + " error with no message"
+                                    : CleanServerText(response.body);
     if (o.error.empty()) o.error = "Server returned " + std::to_string(response.status) + " error";
   } else if (request != Request::Download && !response.body.empty()) {
     o.errorCode = 2;

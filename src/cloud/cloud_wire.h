@@ -21,8 +21,7 @@ std::string UrlEncodeForm(const Fields& fields);
 // multipart/form-data (RFC 7578): the fields in order, then one file part. `boundary` must not occur in any
 // value or in the file's bytes (MakeBoundary ensures it).
 std::string MultipartForm(const Fields& fields, const std::string& boundary, const std::string& fileField,
-                          const std::string& fileName, const std::string& partContentType,
-                          std::string_view fileBytes);
+                          const std::string& fileName, const std::string& partContentType, std::string_view fileBytes);
 std::string MakeBoundary(const Fields& fields, std::string_view fileBytes);
 
 // Bytes decoded as UTF-8, every maximal invalid subsequence becoming one U+FFFD.

@@ -2,9 +2,9 @@
 
 #include "cloud/cloud_save_manager.h"
 #include "platform/ui/ui.h"
+#include "screens/popup_window.h"
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
-#include "screens/popup_window.h"
 #include "text/language_helper.h"
 
 void DataTransferPopup::ClickSound() {
@@ -136,8 +136,8 @@ DataTransferPopup* DataTransferPopup::Create(GameObject* canvas) {
   // The busy overlay: a dark screen that swallows every press until the result shows.
   Image* overlay = UiFactory::CreatePanel("DataTransferBlack", canvas, {0, 0}, Color(0, 0, 0, 0.6f));
   overlay->rectTransform()->Stretch();
-  Text* busy = UiFactory::CreateText("Text", overlay->gameObject(), LanguageHelper::GetText(TextType::Loading), 56,
-                                     {800, 120});
+  Text* busy =
+      UiFactory::CreateText("Text", overlay->gameObject(), LanguageHelper::GetText(TextType::Loading), 56, {800, 120});
   busy->color = Color::White();
   overlay->gameObject()->SetActive(false);
 

@@ -1,10 +1,9 @@
 // The real binaries: pondrel-backup-server started as a process, two headless pondrel runs driven by input
 // scripts, one backing up and one restoring on a data folder of its own.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -80,8 +79,8 @@ TEST(BinaryTransfer, OneRunBacksUpAndAnotherRestoresByTheTypedCode) {
   const std::string common = "--headless --fast --config " + dir.File("config.json") + " --run-seconds 12 ";
 
   double at = 1;
-  WriteFile(dir.File("a.txt"), Script({"click DataTransferPopup/window/backup"}, at) +
-                                   "at " + std::to_string(at + 4) + " click PopupWindow/window/btnOK\n");
+  WriteFile(dir.File("a.txt"), Script({"click DataTransferPopup/window/backup"}, at) + "at " + std::to_string(at + 4) +
+                                   " click PopupWindow/window/btnOK\n");
   std::string out;
   ASSERT_EQ(Pondrel(common + "--data-dir " + dir.File("a") + " --input " + dir.File("a.txt"), out), 0) << out;
   const auto deviceA = nlohmann::json::parse(ReadFile(dir.File("a/PondrelData.svk")));
@@ -89,11 +88,11 @@ TEST(BinaryTransfer, OneRunBacksUpAndAnotherRestoresByTheTypedCode) {
   ASSERT_EQ(code.size(), 13u) << out;
 
   at = 1;
-  WriteFile(dir.File("b.txt"), Script({"click DataTransferPopup/window/restore",
-                                       "click DataTransferPopup/inputWindow/inputField", "type " + code,
-                                       "click DataTransferPopup/inputWindow/ok"},
-                                      at) +
-                                   "at " + std::to_string(at + 4) + " click PopupWindow/window/btnOK\n");
+  WriteFile(dir.File("b.txt"),
+            Script({"click DataTransferPopup/window/restore", "click DataTransferPopup/inputWindow/inputField",
+                    "type " + code, "click DataTransferPopup/inputWindow/ok"},
+                   at) +
+                "at " + std::to_string(at + 4) + " click PopupWindow/window/btnOK\n");
   out.clear();
   ASSERT_EQ(Pondrel(common + "--data-dir " + dir.File("b") + " --input " + dir.File("b.txt"), out), 0) << out;
   auto expected = deviceA;

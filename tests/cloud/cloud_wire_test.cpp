@@ -11,8 +11,8 @@ TEST(CloudWire, FormBodiesKeepFieldOrderAndEscapeEveryByte) {
             "apiKey=0a1b&getFile=PondrelData.svk&user=+a%2Bb%26c%3D%EF%BF%BD*");
   EXPECT_EQ(UrlEncodeForm({{"user", ""}}), "user=");
 
-  const std::string body = MultipartForm({{"apiKey", "k"}, {"putFile", "PondrelData.svk"}}, "BND", "data",
-                                         "data.dat", "multipart/form-data", std::string("{\"a\":1}\0x", 9));
+  const std::string body = MultipartForm({{"apiKey", "k"}, {"putFile", "PondrelData.svk"}}, "BND", "data", "data.dat",
+                                         "multipart/form-data", std::string("{\"a\":1}\0x", 9));
   EXPECT_EQ(body,
             "--BND\r\nContent-Disposition: form-data; name=\"apiKey\"\r\n\r\nk\r\n"
             "--BND\r\nContent-Disposition: form-data; name=\"putFile\"\r\n\r\nPondrelData.svk\r\n"
@@ -28,14 +28,14 @@ TEST(CloudWire, Utf8LossyDecodingReplacesEachMaximalInvalidSubpart) {
   const std::string R = "\xEF\xBF\xBD";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"abc", "abc"},
-      {"\xC3\xA9", "\xC3\xA9"},                     // valid two bytes
-      {"\x80", R},                                  // lone continuation
-      {"\xC0\xAF", R + R},                          // overlong lead is invalid on its own
-      {"\xE2\x82", R},                              // truncated three-byte sequence: one replacement
-      {"\xE2\x82\x41", R + "A"},                    // broken by an ASCII byte
-      {"\xED\xA0\x80", R + R + R},                  // surrogate: the lead allows 80..9F only
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},     // four bytes
-      {"\xF4\x90\x80\x80", R + R + R + R},          // above U+10FFFF
+      {"\xC3\xA9", "\xC3\xA9"},                  // valid two bytes
+      {"\x80", R},                               // lone continuation
+      {"\xC0\xAF", R + R},                       // overlong lead is invalid on its own
+      {"\xE2\x82", R},                           // truncated three-byte sequence: one replacement
+      {"\xE2\x82\x41", R + "A"},                 // broken by an ASCII byte
+      {"\xED\xA0\x80", R + R + R},               // surrogate: the lead allows 80..9F only
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four bytes
+      {"\xF4\x90\x80\x80", R + R + R + R},       // above U+10FFFF
       {"\xFF\xFE", R + R},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(DecodeUtf8Lossy(in), out) << testing::PrintToString(in);
@@ -45,21 +45,26 @@ TEST(CloudWire, UserFieldIsTheLossyDecodedSha1OfTheWholeCode) {
   EXPECT_EQ(UserField("", "anything"), "");
   // SHA-1("abc") = a9 99 3e 36 47 06 81 6a ba 3e 25 71 78 50 c2 6c 9c d0 d8 9d
   const std::string R = "\xEF\xBF\xBD";
-  EXPECT_EQ(UserField("ab", "c"), R + R + ">6G\x06" + R + "j" + R + ">%qxP" + R + "l" + R + R + "\xD8\x9D");  // d8 9d is U+061D
+  EXPECT_EQ(UserField("ab", "c"),
+            R + R + ">6G\x06" + R + "j" + R + ">%qxP" + R + "l" + R + R + "\xD8\x9D");  // d8 9d is U+061D
   EXPECT_EQ(UserField("ABCDEF", "GHJ"), UserField("ABCDEFG", "HJ"));
 }
 
 TEST(CloudWire, TimestampRoundsHalfToEven) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {1700000000.0, "1700000000"}, {1700000000.4, "1700000000"}, {1700000000.5, "1700000000"},
+      {1700000000.0, "1700000000"}, {1700000000.4, "1700000000"},  {1700000000.5, "1700000000"},
       {1700000001.5, "1700000002"}, {1700000001.51, "1700000002"}, {0.5, "0"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(Timestamp(in), out) << in;
 }
 
 TEST(CloudWire, OnlyPlausibleTransferCodesAreTaken) {
-  for (const char* good : {"ABCDEFG", "23456789ABCDE", "a-b_c.d!e~f"}) EXPECT_TRUE(IsPlausibleTransferCode(good)) << good;
-  for (const std::string& bad : std::vector<std::string>{"", "ABCDEF", "ABC DEFG", "ABCDEFG\n", "<html>code", "ABCDEFG>", "ABC\tDEFG",
-                          "ABCD\xC3\xA9" "FG", std::string(65, 'A')})
+  for (const char* good : {"ABCDEFG", "23456789ABCDE", "a-b_c.d!e~f"})
+    EXPECT_TRUE(IsPlausibleTransferCode(good)) << good;
+  for (const std::string& bad :
+       std::vector<std::string>{"", "ABCDEF", "ABC DEFG", "ABCDEFG\n", "<html>code", "ABCDEFG>", "ABC\tDEFG",
+                                "ABCD\xC3\xA9"
+                                "FG",
+                                std::string(65, 'A')})
     EXPECT_FALSE(IsPlausibleTransferCode(bad)) << testing::PrintToString(bad);
   EXPECT_TRUE(IsPlausibleTransferCode(std::string(64, 'A')));
 }

@@ -1,12 +1,10 @@
 // The built pondrel-backup-server: its command line, a backup round trip through the game's HTTP client, a
 // clean stop on SIGTERM, and a log that holds no secret and no file content.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
 
 #include <cstdio>
 #include <fstream>
@@ -42,8 +40,8 @@ TEST(ServerBinary, CommandLineSaysWhatIsWrong) {
   WriteFile(dir.File("key"), "0123456789ab\n");
   EXPECT_EQ(RunStatus("--tls-cert a --tls-key b --api-key-file " + dir.File("key") + " --db mysql://x", &out), 1);
   EXPECT_NE(out.find("--db must be"), std::string::npos) << out;
-  EXPECT_EQ(RunStatus("--tls-cert a --tls-key b --api-key-file " + dir.File("key") + " --db sqlite:" +
-                          dir.File("b.db") + " --listen 127.0.0.1:0",
+  EXPECT_EQ(RunStatus("--tls-cert a --tls-key b --api-key-file " + dir.File("key") +
+                          " --db sqlite:" + dir.File("b.db") + " --listen 127.0.0.1:0",
                       &out),
             1);
   EXPECT_NE(out.find("cannot load the TLS certificate"), std::string::npos) << out;
@@ -63,8 +61,8 @@ TEST(ServerBinary, ServesABackupAndStopsCleanly) {
     dup2(out[1], 1);
     const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err, 2);
-    execl(kServer.c_str(), kServer.c_str(), "--listen", "127.0.0.1:0", "--tls-cert", tls.certFile.c_str(),
-          "--tls-key", tls.keyFile.c_str(), "--api-key-file", dir.File("key").c_str(), "--db",
+    execl(kServer.c_str(), kServer.c_str(), "--listen", "127.0.0.1:0", "--tls-cert", tls.certFile.c_str(), "--tls-key",
+          tls.keyFile.c_str(), "--api-key-file", dir.File("key").c_str(), "--db",
           ("sqlite:" + dir.File("b.db")).c_str(), nullptr);
     _exit(127);
   }

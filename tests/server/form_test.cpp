@@ -1,10 +1,9 @@
-#include "cloud_form.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "cloud/cloud_wire.h"
+#include "cloud_form.h"
 
 using namespace backup;
 
@@ -35,9 +34,9 @@ TEST(CloudForm, RequestsAreReadOrRefusedWithAReason) {
       {{{"apiKey", "k"}, {"deleteFile", "PondrelData.svk"}, {"user", "u"}}, none, true},
       {{{"apiKey", "k"}, {"getFile", "PondrelData.svk"}, {"user", "u"}, {"timestamp", "5"}}, none, true},
       {{{"getFile", "PondrelData.svk"}, {"user", "u"}}, none, false},                          // no key
-      {{{"apiKey", "k"}, {"user", "u"}}, none, false},                                          // no operation
+      {{{"apiKey", "k"}, {"user", "u"}}, none, false},                                         // no operation
       {{{"apiKey", "k"}, {"getFile", "a"}, {"deleteFile", "a"}, {"user", "u"}}, none, false},  // two operations
-      {{{"apiKey", "k"}, {"getFile", "PondrelData.svk"}}, none, false},                         // no user
+      {{{"apiKey", "k"}, {"getFile", "PondrelData.svk"}}, none, false},                        // no user
       {{{"apiKey", "k"}, {"getFile", "PondrelData.svk"}, {"user", std::string(129, 'u')}}, none, false},
       {{{"apiKey", "k"}, {"putFile", "PondrelData.svk"}, {"user", "u"}}, file, false},  // no timestamp
       {{{"apiKey", "k"}, {"putFile", "PondrelData.svk"}, {"timestamp", "1"}, {"user", "u"}}, none, false},  // no file
@@ -56,9 +55,9 @@ TEST(CloudForm, RequestsAreReadOrRefusedWithAReason) {
 
 TEST(CloudForm, FileNamesAreAPlainShortSet) {
   for (const char* ok : {"PondrelData.svk", "a", "x-y_z.1"}) EXPECT_TRUE(IsSafeFileName(ok)) << ok;
-  for (const std::string& bad : std::vector<std::string>{"", "../PondrelData.svk", "/etc/passwd", "a/b", "a\\b",
-                                                         ".hidden", "..", "a b", std::string("a\0b", 3), "%2e%2e", "a;b",
-                                                         std::string(65, 'a'), "\xC3\xA9"})
+  for (const std::string& bad :
+       std::vector<std::string>{"", "../PondrelData.svk", "/etc/passwd", "a/b", "a\\b", ".hidden", "..", "a b",
+                                std::string("a\0b", 3), "%2e%2e", "a;b", std::string(65, 'a'), "\xC3\xA9"})
     EXPECT_FALSE(IsSafeFileName(bad)) << testing::PrintToString(bad);
 }
 

@@ -1,8 +1,7 @@
 // The server against a client that does not play by the rules, on SQLite and on a PostgreSQL of the test's own.
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <libpq-fe.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
@@ -59,7 +58,8 @@ class HostileClientTest : public ::testing::TestWithParam<Db> {
     return r ? r->body : "";
   }
   httplib::Result Form(const cloud_wire::Fields& fields) {
-    return client->Post("/pondrel/SVKCloud.php", cloud_wire::UrlEncodeForm(fields), "application/x-www-form-urlencoded");
+    return client->Post("/pondrel/SVKCloud.php", cloud_wire::UrlEncodeForm(fields),
+                        "application/x-www-form-urlencoded");
   }
   httplib::Result Put(const std::string& code, const std::string& bytes, const std::string& key = BackupPeer::API_KEY,
                       const std::string& name = "PondrelData.svk") {
@@ -73,7 +73,8 @@ class HostileClientTest : public ::testing::TestWithParam<Db> {
                         ("multipart/form-data; boundary=" + boundary).c_str());
   }
   httplib::Result Get(const std::string& code, const std::string& key = BackupPeer::API_KEY) {
-    return Form({{"apiKey", key}, {"getFile", "PondrelData.svk"},
+    return Form({{"apiKey", key},
+                 {"getFile", "PondrelData.svk"},
                  {"user", cloud_wire::UserField(code.substr(0, 6), code.substr(6))}});
   }
   int64_t Backups() { return peer->server().store().BackupCount(); }
@@ -92,7 +93,8 @@ TEST_P(HostileClientTest, TheGameClientsRoundTrip) {
   auto got = Get(code);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->body, "{\"a\":1}");
-  auto del = Form({{"apiKey", BackupPeer::API_KEY}, {"deleteFile", "PondrelData.svk"},
+  auto del = Form({{"apiKey", BackupPeer::API_KEY},
+                   {"deleteFile", "PondrelData.svk"},
                    {"user", cloud_wire::UserField(code.substr(0, 6), code.substr(6))}});
   ASSERT_TRUE(del);
   EXPECT_EQ(del->status, 200);
@@ -126,9 +128,9 @@ TEST_P(HostileClientTest, WrongKeysStoreNothingAndSayNothing) {
 
 TEST_P(HostileClientTest, PathLikeLongAndOddFileNamesAreRefused) {
   const std::string code = NewCode();
-  for (const std::string& name :
-       std::vector<std::string>{"../../etc/passwd", "/etc/passwd", "a/b", "..", ".PondrelData.svk", "a\\b",
-                                "PondrelData.svk\n", std::string(65, 'a'), std::string(20000, 'a'), "x'; DROP TABLE backups; --"}) {
+  for (const std::string& name : std::vector<std::string>{
+           "../../etc/passwd", "/etc/passwd", "a/b", "..", ".PondrelData.svk", "a\\b", "PondrelData.svk\n",
+           std::string(65, 'a'), std::string(20000, 'a'), "x'; DROP TABLE backups; --"}) {
     auto put = Put(code, "{}", BackupPeer::API_KEY, name);
     ASSERT_TRUE(put) << name.substr(0, 30);
     EXPECT_EQ(put->status, 400) << name.substr(0, 30);
@@ -201,8 +203,8 @@ TEST_P(HostileClientTest, SqlInEveryFieldIsOnlyData) {
     EXPECT_EQ(r->body.find("keep"), std::string::npos);
   }
   // A put under a user the server never handed out is refused, SQL or not.
-  const cloud_wire::Fields evilPut = {{"apiKey", BackupPeer::API_KEY}, {"putFile", "PondrelData.svk"},
-                                      {"timestamp", "1"}, {"user", sql}};
+  const cloud_wire::Fields evilPut = {
+      {"apiKey", BackupPeer::API_KEY}, {"putFile", "PondrelData.svk"}, {"timestamp", "1"}, {"user", sql}};
   const std::string b = cloud_wire::MakeBoundary(evilPut, "{}");
   auto put = client->Post("/pondrel/SVKCloud.php",
                           cloud_wire::MultipartForm(evilPut, b, "data", "data.dat", "multipart/form-data", "{}"),
@@ -219,8 +221,10 @@ TEST_P(HostileClientTest, CodeRequestsFromOneAddressAreLimited) {
   for (int i = 0; i < 1000; ++i) {
     auto r = client->Get("/pondrel/uniqueId.php");
     ASSERT_TRUE(r);
-    if (r->status == 200) codes.insert(r->body);
-    else if (r->status == 429) ++limited;
+    if (r->status == 200)
+      codes.insert(r->body);
+    else if (r->status == 429)
+      ++limited;
   }
   EXPECT_EQ(codes.size(), 20u);
   EXPECT_EQ(limited, 980);

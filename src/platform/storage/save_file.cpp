@@ -380,10 +380,14 @@ std::optional<std::string> SaveFile::ContentProblem(const std::string& bytes) {
     if (type == entry.end() || !type->is_string() || v == entry.end()) return bad("is not a typed value");
     const std::string t = type->get<std::string>();
     bool ok = false;
-    if (t == TYPE_INT) ok = AsInt(*v).has_value();
-    else if (t == TYPE_BOOL) ok = v->is_boolean();
-    else if (t == TYPE_STRING) ok = v->is_string();
-    else if (t == TYPE_DATE) ok = AsDate(*v).has_value();
+    if (t == TYPE_INT)
+      ok = AsInt(*v).has_value();
+    else if (t == TYPE_BOOL)
+      ok = v->is_boolean();
+    else if (t == TYPE_STRING)
+      ok = v->is_string();
+    else if (t == TYPE_DATE)
+      ok = AsDate(*v).has_value();
     else if (t == TYPE_FISH_LIST) {
       ok = v->is_array();
       for (const Json& f : ok ? *v : Json::array()) {

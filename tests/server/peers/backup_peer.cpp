@@ -11,7 +11,8 @@ BackupPeer::BackupPeer(const std::string& db, void (*tune)(BackupServerConfig&))
   config.threads = 8;
   if (tune) tune(config);
   try {
-    auto server = std::make_unique<BackupServer>(config, OpenBackupStore(db.empty() ? "sqlite:" + dir_.File("b.db") : db));
+    auto server =
+        std::make_unique<BackupServer>(config, OpenBackupStore(db.empty() ? "sqlite:" + dir_.File("b.db") : db));
     if (!server->Start(error_)) return;
     server_ = std::move(server);
   } catch (const std::exception& e) {

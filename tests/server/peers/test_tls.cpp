@@ -29,9 +29,12 @@ bool TestTls::Make(const std::string& dir, TestTls& out, std::string& error) {
                         "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n";
   const std::string q = "'" + dir + "/";
   return Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=PondrelTestCA"
-             " -keyout " + q + "ca.key' -out '" + out.caFile + "'", error) &&
+             " -keyout " +
+                 q + "ca.key' -out '" + out.caFile + "'",
+             error) &&
          Run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 -keyout '" +
-                 out.keyFile + "' -out " + q + "server.csr'", error) &&
+                 out.keyFile + "' -out " + q + "server.csr'",
+             error) &&
          Run("openssl x509 -req -in " + q + "server.csr' -CA '" + out.caFile + "' -CAkey " + q +
                  "ca.key' -CAcreateserial -days 2 -extfile '" + ext + "' -out '" + out.certFile + "'",
              error);
