@@ -241,14 +241,18 @@ TEST_P(FailureTest, ShowsTheMessageLogsTheEventAndKeepsTheSave) {
   ASSERT_TRUE(WaitForResult(10));
   EXPECT_EQ(callbacks, 1);
   EXPECT_PRED2(Matches, PopupText(), row.message);
-  if (row.event == "DeleteBackup") ASSERT_TRUE(RunUntilReal([&] { return LastEvent().first == "DeleteBackup"; }, 10));
+  if (row.event == "DeleteBackup") {
+    ASSERT_TRUE(RunUntilReal([&] { return LastEvent().first == "DeleteBackup"; }, 10));
+  }
   // The event of the failing step (the click's own event may come after it).
   std::pair<std::string, std::string> last;
   for (const auto& e : Events())
     if (e.first == row.event) last = e;
   EXPECT_EQ(last.first, row.event);
   EXPECT_PRED2(Matches, last.second, row.eventMessage);
-  if (row.requests >= 0) EXPECT_EQ(peer.requests(), row.requests);
+  if (row.requests >= 0) {
+    EXPECT_EQ(peer.requests(), row.requests);
+  }
 
   if (row.event == "DeleteBackup") {
     // The restore itself went through; the failed delete leaves the restored code in place.
