@@ -12,6 +12,7 @@ ScriptedPeer::ScriptedPeer(std::function<Answer()> answer) {
     ++requests_;
     const Answer a = answer();
     res.status = a.status;
+    if (a.status >= 300 && a.status < 400) res.set_header("Location", "/elsewhere");
     if (!a.body.empty()) res.set_content(a.body, "text/html");
   };
   server_->Get(".*", handler);

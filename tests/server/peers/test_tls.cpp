@@ -20,12 +20,13 @@ bool Run(const std::string& command, std::string& error) {
 }
 }  // namespace
 
-bool TestTls::Make(const std::string& dir, TestTls& out, std::string& error) {
+bool TestTls::Make(const std::string& dir, TestTls& out, std::string& error, const std::string& names) {
   out.caFile = dir + "/ca.pem";
   out.certFile = dir + "/server.pem";
   out.keyFile = dir + "/server.key";
   const std::string ext = dir + "/server.ext";
-  std::ofstream(ext) << "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+  std::ofstream(ext) << "subjectAltName=" << names
+                     << "\nbasicConstraints=CA:FALSE\n"
                         "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n";
   const std::string q = "'" + dir + "/";
   return Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=PondrelTestCA"

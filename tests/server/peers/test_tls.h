@@ -5,6 +5,8 @@
 
 struct TestTls {
   std::string caFile, certFile, keyFile;
-  // Makes them in `dir`; false (with the command's output in `error`) when openssl fails.
-  static bool Make(const std::string& dir, TestTls& out, std::string& error);
+  // Makes them in `dir`; false (with the command's output in `error`) when openssl fails. `names` is the
+  // certificate's subjectAltName.
+  static bool Make(const std::string& dir, TestTls& out, std::string& error,
+                   const std::string& names = "IP:127.0.0.1,DNS:localhost");
 };
