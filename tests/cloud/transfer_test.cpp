@@ -120,6 +120,8 @@ TEST_F(TransferTest, BackupOnOneDeviceRestoresOnAnotherAndTheCodeExpires) {
   EXPECT_EQ(LastEvent(), std::make_pair(std::string("Download"),
                                         std::string("File PondrelData.svk was not found on the server.-3")));
   EXPECT_EQ(ReadFile(deviceB.File("PondrelData.svk")), restored);
+  EXPECT_FALSE(app.Logged(BackupPeer::API_KEY)) << "the API key is never logged";
+  EXPECT_FALSE(app.Logged(code)) << "nor the code";
 }
 
 TEST_F(TransferTest, DeleteAfterRestoreUsesTheDownloadedCodeNeverTheDevicesOwn) {
