@@ -156,7 +156,7 @@ void UIManager::ShowFirstFishChooser() {
   chooser->SetSiblingIndex(canvas->childCount() - 2);
 }
 
-bool UIManager::TankCovered() const {
+bool UIManager::TankCovered() {
   return PopupWindow::isActive() || Options::isActive || Shop::isActive;
 }
 
@@ -464,9 +464,7 @@ void UIManager::RestoreAllFish() {
 Task UIManager::RestoreAllFishTask() {
   co_await NextFrame{};
   co_await NextFrame{};
-  if (createFishBody) {
-    for (const auto& fish : DataManager::player_fish_list) createFishBody(fish);
-  }
+  // The owned fish's bodies are made by the flock manager here (the tank's restore loop).
   FishData::CheckSize();
   if (Main* m = main.Get()) {
     m->UpdateSubstrate();

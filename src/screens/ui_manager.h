@@ -50,7 +50,8 @@ class UIManager : public SceneInstance<UIManager> {
   // Safe-area insets in canvas units.
   static inline float leftMargin = 0, rightMargin = 0, topMargin = 0, bottomMargin = 0;
 
-  // Puts a fish's body into the tank (the flock manager's CreateFish; installed by the app).
+  // Puts a new fish's body into the tank (the flock manager's CreateFish; installed by the app). The first
+  // fish of a new player is the one the screens make; restored fish are the flock manager's own.
   static inline std::function<void(const std::shared_ptr<FishData>&)> createFishBody;
 
   // The statics as at start (tests).
@@ -117,6 +118,8 @@ class UIManager : public SceneInstance<UIManager> {
   void UpdateBatteryText();
   void CheckBackButton();
   void RestoreAllFish();
+  // A popup, the shop or the settings screen covers the tank: no feeding, no gold counting, no growth news.
+  static bool TankCovered();
   // The status line for the current state (statusStr filled in); also returns cleanliness and satiety.
   std::string FormatStatus(int& cleanliness, int& satiety) const;
 
@@ -156,7 +159,6 @@ class UIManager : public SceneInstance<UIManager> {
   void TapToFeed();
   void GoldCounter();
   void StatusAndPrompts();
-  bool TankCovered() const;
   void ShowFirstFishChooser();
   Camera* camera() const;
   Task UpdateViewTask();
