@@ -350,3 +350,50 @@ TEST_F(DamagedSaveTest, OutOfRangeValuesAreLoggedAndPlayGoesOn) {
   TapTank();
   EXPECT_EQ(EatenPellet::made, 1);
 }
+
+namespace {
+struct AutoFeedCase {
+  TUTORIL_STATUS phase;
+  int autoFeed;
+  bool popup;
+  int pellets;  // in the first 7 s
+};
+class AutoFeedTest : public MainScreenFixture, public ::testing::WithParamInterface<AutoFeedCase> {
+ protected:
+  void Prepare() override {
+    ReturningPlayer();
+    DataManager::tutorial_status = GetParam().phase;
+    DataManager::AutoFeed = GetParam().autoFeed;
+  }
+};
+}  // namespace
+
+TEST_P(AutoFeedTest, APelletFallsAfterFiveSecondsOnlyOnceTheTutorialIsOverAndTheTankIsOpen) {
+  if (GetParam().popup) UIManager::ShowMessage("covered", 0, 676, nullptr);
+  EatenPellet::made = 0;
+  app.RunSeconds(7);
+  EXPECT_EQ(EatenPellet::made, GetParam().pellets);
+  if (GetParam().pellets == 0) return;
+  // Automatic feeding keeps the fish at 80 or more, so that pellet filled them: the feeding popup covers
+  // the tank, and no pellet falls while it is open.
+  EXPECT_TRUE(PopupWindow::isActive());
+  app.RunSeconds(6);
+  EXPECT_EQ(EatenPellet::made, 1);
+  Click("btnOK");  // more than 5 s since the last pellet: the next falls at once
+  EXPECT_EQ(EatenPellet::made, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoFeedTest,
+                         ::testing::Values(AutoFeedCase{P3_END, 2, false, 1}, AutoFeedCase{P3_END, 1, false, 0},
+                                           AutoFeedCase{P2_FEED, 2, false, 0}, AutoFeedCase{P3_END, 2, true, 0}));
+
+TEST_F(MainScreenTest, ATapThatCannotBePlacedInTheTankDropsNothing) {
+  GameObject::Destroy(GameObject::Find("Main Camera"));
+  app.Step(1);
+  audio.ClearPlays();
+  TapTank();
+  EXPECT_TRUE(app.Logged("ERROR:UIManager.Update ScreenToWorldPoint"));
+  EXPECT_EQ(EatenPellet::made, 0);
+  EXPECT_EQ(Find("ripple"), nullptr);
+  EXPECT_TRUE(audio.plays().empty());
+}
