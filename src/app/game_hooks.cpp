@@ -3,11 +3,13 @@
 #include "clock/growth_hooks.h"
 #include "clock/time_server.h"
 #include "platform/engine/engine.h"
+#include "screens/options.h"
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
 #include "state/fish_data.h"
 #include "tank/fish_type.h"
 #include "tank/main.h"
+#include "text/language_helper.h"
 
 void InstallGameHooks() {
   TimeServer::startUpDone = [] { return UIManager::IsInited(); };
@@ -17,6 +19,12 @@ void InstallGameHooks() {
   };
   Main::substrateChanged = [] {
     if (UIManager* ui = UIManager::instance()) ui->UpdateFloorPosition();
+  };
+  // The transfer dialog is not in the scene yet: an empty dialog under its title stands in for it.
+  Options::openDataTransfer = [] {
+    Debug::Log("DataTransferPopup is not built yet");
+    if (PopupWindow::instance())
+      UIManager::ShowMessage(LanguageHelper::GetText(TextType::TransferBtn), 0, 676, nullptr);
   };
   Main::showSaveError = [](const std::string& message, const std::string& quit) {
     PopupWindow* popup = PopupWindow::instance();

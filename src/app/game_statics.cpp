@@ -2,7 +2,10 @@
 
 #include "clock/time_server.h"
 #include "core/settings.h"
+#include "screens/options.h"
+#include "screens/shop.h"
 #include "screens/ui_manager.h"
+#include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
@@ -12,11 +15,14 @@
 
 void ResetGameStatics() {
   // From the top layer down, so nothing above reads a lower value while it is being reset.
-  UIManager::Reset();  // screens
-  Main::Reset();       // tank
+  Shop::Reset();  // screens
+  Options::Reset();
+  UIManager::Reset();
+  Main::Reset();  // tank
   TankLayout::Reset();
   TimeServer::Reset();        // clock (and the trusted time in core)
   AnalyticsManager::Reset();  // services
+  AdMobControl::Reset();
   SoundManager::Reset();
   DataManager::Reset();  // state
   FishData::Reset();

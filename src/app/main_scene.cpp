@@ -4,7 +4,9 @@
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
+#include "screens/options_builder.h"
 #include "screens/popup_window.h"
+#include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
@@ -37,5 +39,7 @@ void BuildMainScene() {
     GameObject* canvas = UiFactory::CreateCanvas("Canvas");
     ui->cs = canvas->GetComponent<CanvasScaler>();
     PopupWindow::Create(canvas);
+    ShopBuilder::Build(canvas);
+    OptionsBuilder::Build(canvas, main);
   });
 }

@@ -4,6 +4,7 @@
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/text.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "tank/main.h"
@@ -131,6 +132,20 @@ Task UIManager::UpdateViewTask() {
     floorY = -0.43125f;
   }
   UpdateFloorPosition();
+  OnScreenRotation.Invoke();
+}
+
+void UIManager::OnLanguageChanged() {
+  static constexpr std::pair<const char*, TextType> kCaptions[] = {{"menu/cleanup/Text", TextType::BtnCleanUp},
+                                                                   {"menu/shop/Text", TextType::BtnShop},
+                                                                   {"menu/clock/Text", TextType::BtnClock},
+                                                                   {"menu/options/Text", TextType::BtnOptions}};
+  GameObject* canvas = cs ? cs->gameObject() : nullptr;
+  if (!canvas) return;
+  for (const auto& [path, type] : kCaptions) {
+    GameObject* label = canvas->FindChild(path);
+    if (Text* t = label ? label->GetComponent<Text>() : nullptr) t->text = LanguageHelper::GetText(type);
+  }
 }
 
 void UIManager::UpdateFloorPosition() {

@@ -11,6 +11,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/pointer_handler.h"
+#include "platform/ui/scroll_rect.h"
 
 namespace {
 struct State {
@@ -155,6 +156,11 @@ bool EventSystem::Click(const std::string& path) {
   GameObject* g = FindElement(path);
   Vector2 p;
   if (!g || !ScreenPoint(*g, p)) return false;
+  // A row scrolled out of its list is brought into view first, as a player would scroll to it.
+  if (auto* scroll = g->GetComponentInParent<ScrollRect>(); scroll && g->rectTransform()) {
+    scroll->ScrollIntoView(*g->rectTransform());
+    if (!ScreenPoint(*g, p)) return false;
+  }
   GameObject* top = Raycast(p);
   bool over = false;
   for (GameObject* o = top; o; o = o->parent()) over = over || o == g;

@@ -24,6 +24,9 @@ class ScrollRect : public Component, public PointerHandler {
   // 1 at the top, 0 at the bottom.
   float verticalNormalizedPosition() const;
   void SetVerticalNormalizedPosition(float v);
+  // Moves the content so that `element` (a descendant laid out by the last pass) is centred in the viewport,
+  // as far as the content reaches; nothing moves when it is already wholly inside. Automation clicks use it.
+  void ScrollIntoView(const RectTransform& element);
   float velocity() const { return velocity_; }
   void StopMovement() { velocity_ = 0; }
   bool dragging() const { return dragging_; }
