@@ -47,7 +47,7 @@ Text* SettingRow(GameObject* content, const char* name, const char* buttonName, 
     brt->SetOffsetMax({-30, 60});
   }
   Text* caption = b->GetComponentInChildren<Text>();
-  caption->fontSize = 46;
+  caption->fontSize = 50;
   return caption;
 }
 
@@ -60,13 +60,13 @@ void FishRow(GameObject& row) {
   picture->raycastTarget = false;
   picture->rectTransform()->SetAnchors({0, 0.5f}, {0, 0.5f});
   picture->rectTransform()->anchoredPosition = {24 + 100, 0};
-  Text* text = UiFactory::CreateText("Text", &row, "", 48, {0, 0}, TextAnchor::MiddleLeft);
+  Text* text = UiFactory::CreateText("Text", &row, "", 44, {0, 0}, TextAnchor::MiddleLeft);
   text->rectTransform()->Stretch();
-  text->rectTransform()->SetOffsetMin({250, 10});
-  text->rectTransform()->SetOffsetMax({-300, -10});
-  Button* sell = UiFactory::CreateButton("Button", &row, "", {240, 120}, Color::FromHex(0xc8642a));
+  text->rectTransform()->SetOffsetMin({240, 10});
+  text->rectTransform()->SetOffsetMax({-250, -10});
+  Button* sell = UiFactory::CreateButton("Button", &row, "", {210, 120}, Color::FromHex(0xc8642a));
   sell->rectTransform()->SetAnchors({1, 0.5f}, {1, 0.5f});
-  sell->rectTransform()->anchoredPosition = {-30 - 120, 0};
+  sell->rectTransform()->anchoredPosition = {-26 - 105, 0};
   sell->GetComponentInChildren<Text>()->fontSize = 48;
 }
 
@@ -80,7 +80,7 @@ void Bind(Text* caption, Ref<Options> options, F handler) {
 }  // namespace
 
 Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
-  Frame f = BuildFrame("Options", canvas, 40, 190);
+  Frame f = BuildFrame("Options", canvas, 40, 170);
   GameObject* c = f.content;
   Header(c, "header1");
   Header(c, "header2");

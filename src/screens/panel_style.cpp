@@ -33,10 +33,10 @@ Frame BuildFrame(const std::string& name, GameObject* canvas, float listTop, flo
     layout->paddingBottom = 24;
   }
 
-  Button* back = UiFactory::CreateButton("BtnBack", panel->gameObject(), "", {420, 130}, kRowButton);
+  Button* back = UiFactory::CreateButton("BtnBack", panel->gameObject(), "", {420, 120}, kRowButton);
   RectTransform* brt = back->rectTransform();
   brt->SetAnchors({0.5f, 0}, {0.5f, 0});
-  brt->anchoredPosition = {0, 30 + 65};
+  brt->anchoredPosition = {0, 25 + 60};
   f.back = back->gameObject();
   f.backText = back->GetComponentInChildren<Text>();
   f.backText->fontSize = 56;

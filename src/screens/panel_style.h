@@ -13,8 +13,8 @@ class Text;
 namespace panel_style {
 
 inline constexpr Color kPanel = Color::FromHex(0x0b3d42, 0.94f);
-inline constexpr Color kRow = Color::FromHex(0x17606a, 1.f);
-inline constexpr Color kRowButton = Color::FromHex(0x2a8f96, 1.f);
+inline constexpr Color kRow = Color::FromHex(0x14505a, 1.f);
+inline constexpr Color kRowButton = Color::FromHex(0x1d6f76, 1.f);
 inline constexpr Color kHeader = Color::FromHex(0x9fe3e8, 1.f);
 inline constexpr Color kGold = Color::FromHex(0xffd24a, 1.f);
 inline constexpr float kContainerWidth = 1000;

@@ -142,8 +142,9 @@ void Shop::Update() {
 
 void Shop::StepGoldLine() {
   if (!AdMobControl::rewardShowing && !PopupWindow::isActive()) {
-    const float view = DataManager::UserGoldView;
+    // Gold first: its first read from the file also sets the displayed amount.
     const int32_t gold = DataManager::UserGold;
+    const float view = DataManager::UserGoldView;
     if (std::fabs(view - static_cast<float>(gold)) < 1) {
       DataManager::UserGoldView = static_cast<float>(gold);
     } else {

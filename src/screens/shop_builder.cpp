@@ -11,8 +11,8 @@
 namespace {
 using namespace panel_style;
 
-constexpr float kRowHeight = 230;
-constexpr float kPicture = 210;
+constexpr float kRowHeight = 210;
+constexpr float kPicture = 190;
 
 struct Row {
   Button* button;
@@ -75,28 +75,28 @@ void Bind(Button* b, Ref<Shop> shop, void (Shop::*handler)()) {
 }  // namespace
 
 Shop* ShopBuilder::Build(GameObject* canvas) {
-  Frame f = BuildFrame("Shop", canvas, 400, 190);
+  Frame f = BuildFrame("Shop", canvas, 330, 180);
   GameObject* panel = f.container->gameObject();
 
-  Text* gold = UiFactory::CreateText("gold", panel, "", 64, {0, 110}, TextAnchor::MiddleCenter);
+  Text* gold = UiFactory::CreateText("gold", panel, "", 64, {0, 100}, TextAnchor::MiddleCenter);
   gold->color = kGold;
   gold->wrap = false;
   RectTransform* grt = gold->rectTransform();
   grt->SetAnchors({0, 1}, {1, 1});
   grt->pivot = {0.5f, 1};
-  grt->anchoredPosition = {0, -30};
+  grt->anchoredPosition = {0, -20};
 
-  Button* reward = UiFactory::CreateButton("ButtonReward", panel, "", {900, 220}, Color::FromHex(0xc89a2a), 40);
+  Button* reward = UiFactory::CreateButton("ButtonReward", panel, "", {900, 190}, Color::FromHex(0xc89a2a), 40);
   RectTransform* rrt = reward->rectTransform();
   rrt->SetAnchors({0.5f, 1}, {0.5f, 1});
   rrt->pivot = {0.5f, 1};
-  rrt->anchoredPosition = {0, -160};
+  rrt->anchoredPosition = {0, -125};
   Text* rewardText = reward->GetComponentInChildren<Text>();
   rewardText->fontSize = 46;
   rewardText->wrap = true;
   rewardText->rectTransform()->SetOffsetMin({170, 10});
   rewardText->rectTransform()->SetOffsetMax({-30, -10});
-  Image* coin = UiFactory::CreatePanel("coin", reward->gameObject(), {130, 130}, Color::White());
+  Image* coin = UiFactory::CreatePanel("coin", reward->gameObject(), {120, 120}, Color::White());
   coin->sprite = Sprite::Load("sprites/coin.png");
   coin->raycastTarget = false;
   coin->rectTransform()->SetAnchors({0, 0.5f}, {0, 0.5f});
