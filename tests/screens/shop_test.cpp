@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/panel_fixture.h"
+#include "platform/storage/save_file.h"
 #include "services/ad_mob_control.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
@@ -245,6 +246,16 @@ TEST_F(ShopTest, TheGoldLineCountsUpToANewBalanceAndHoldsWhileAPopupIsOpen) {
   app.Step(40);
   EXPECT_EQ(DataManager::UserGoldView.Get(), 4500);
   EXPECT_EQ(TextOf("Shop/container/gold"), "You have 4,500G");
+}
+
+TEST_F(ShopTest, TheGoldLineStartsFromTheStoredBalance) {
+  {
+    SaveFile file(app.dataDir() + "/PondrelData.svk");
+    file.SaveInt("UserGold", 7777);
+  }
+  DataManager::Open(app.dataDir());  // as at a start: nothing read yet
+  OpenShop();
+  EXPECT_EQ(TextOf("Shop/container/gold"), "You have 7,777G");
 }
 
 TEST_F(ShopTest, ABoughtFishGoesToTheTankThroughTheInstalledHook) {
