@@ -65,7 +65,10 @@ void BM_OpenShop(benchmark::State& state) {
   UiDrawList draw;
   for (auto _ : state) {
     rig.shop->Open();
-    list->SetActive(true);  // as when the pop-in completes
+    // As when the fade and the pop-in complete, so every row is laid out and drawn.
+    list->SetActive(true);
+    rig.shop->cg->alpha = 1;
+    rig.shop->container->localScale = Vector3(1);
     rig.canvas->Layout();
     rig.canvas->BuildDrawList(draw);
     benchmark::DoNotOptimize(draw.vertices().data());
@@ -81,6 +84,8 @@ BENCHMARK(BM_OpenShop)->Unit(benchmark::kMicrosecond);
 void BM_OptionsLanguageSwitch(benchmark::State& state) {
   Rig rig;
   rig.options->Open();
+  rig.options->cg->alpha = 1;
+  rig.options->container->localScale = Vector3(1);
   UiDrawList draw;
   rig.canvas->BuildDrawList(draw);  // warm the glyph atlas for both languages
   rig.options->OnClickLanguage();
