@@ -160,8 +160,9 @@ bool EventSystem::Click(const std::string& path) {
   GameObject* g = FindElement(path);
   Vector2 p;
   if (!g || !ScreenPoint(*g, p)) return false;
-  // A row scrolled out of its list is brought into view first, as a player would scroll to it.
-  if (auto* scroll = g->GetComponentInParent<ScrollRect>(); scroll && g->rectTransform()) {
+  // A list may ask for its rows to be brought into view first.
+  if (auto* scroll = g->GetComponentInParent<ScrollRect>();
+      scroll && scroll->scrollToClickedRows && g->rectTransform()) {
     scroll->ScrollIntoView(*g->rectTransform());
     if (!ScreenPoint(*g, p)) return false;
   }
