@@ -79,7 +79,12 @@ void Options::Open() {
     popTween_.Stop();
     popTween_ = Tween::Scale(c, Vector3(1), 0.2f).From(Vector3(0.3f)).SetEase(Ease::OutCubic);
   }
-  if (content) content->localPosition = {0, 0, 0};
+  // Back to the top of the list (the content is anchored by its top edge).
+  if (content) {
+    content->anchoredPosition = {0, 0};
+    content->localPosition = {0, 0, 0};
+    if (auto* scroll = content->GetComponentInParent<ScrollRect>()) scroll->StopMovement();
+  }
 }
 
 void Options::Close() {

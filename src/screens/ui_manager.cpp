@@ -5,6 +5,8 @@
 #include "platform/render/camera.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/text.h"
+#include "screens/options.h"
+#include "screens/shop.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "tank/main.h"
@@ -62,6 +64,15 @@ void UIManager::CheckBackButton() {
   if (!Input::GetBackKeyDown()) return;
   if (PopupWindow::isActive()) {
     PopupWindow::instance()->OnBackKey();
+    return;
+  }
+  // Then the settings screen, then the shop.
+  if (Options::isActive && Options::instance()) {
+    Options::instance()->OnClickBack();
+    return;
+  }
+  if (Shop::isActive && Shop::instance()) {
+    Shop::instance()->OnClickBack();
     return;
   }
   if (DataManager::isClockMode) return;  // leaving clock mode comes with the clock panel

@@ -215,6 +215,12 @@ TEST_F(OptionsTest, LinksAndTheTransferDialogGoThroughTheDeviceAndTheHook) {
   EXPECT_TRUE(app.Logged("OpenURL https://apps.example.org/maker"));
   EXPECT_EQ(transfers, 1);
   EXPECT_EQ(Events(), (std::vector<std::string>{"ClickMoreApps", "ClickHelpToTranslate", "ClickDataTransfer"}));
+  // The clicks scrolled the list down to its last rows; it opens at the top again.
+  RectTransform* list = At("Options/container/Scroll View/Viewport/Content")->rectTransform();
+  EXPECT_GT(list->anchoredPosition.y, 0);
+  options->Close();
+  options->Open();
+  EXPECT_EQ(list->anchoredPosition.y, 0);
 }
 
 TEST(ContactMail, LinkIsBuiltAndPercentEncodedByteForByte) {

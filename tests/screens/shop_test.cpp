@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "screens/panel_fixture.h"
 #include "platform/storage/save_file.h"
+#include "screens/panel_fixture.h"
 #include "services/ad_mob_control.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
@@ -246,6 +246,21 @@ TEST_F(ShopTest, TheGoldLineCountsUpToANewBalanceAndHoldsWhileAPopupIsOpen) {
   app.Step(40);
   EXPECT_EQ(DataManager::UserGoldView.Get(), 4500);
   EXPECT_EQ(TextOf("Shop/container/gold"), "You have 4,500G");
+}
+
+TEST_F(ShopTest, TheBackKeyClosesThePopupFirstThenTheSettingsThenTheShop) {
+  OpenShop();
+  OpenOptions();
+  UIManager::ShowMessage("hello", 0, 676, nullptr);
+  Back();
+  EXPECT_FALSE(PopupWindow::isActive());
+  EXPECT_TRUE(Options::isActive);
+  Back();
+  EXPECT_FALSE(Options::isActive);
+  EXPECT_TRUE(Shop::isActive);
+  Click("Shop/container/BtnBack");  // the Back button does the same
+  EXPECT_FALSE(Shop::isActive);
+  EXPECT_FALSE(PopupWindow::isActive());  // no quit confirmation on the way
 }
 
 TEST_F(ShopTest, TheGoldLineStartsFromTheStoredBalance) {
