@@ -223,6 +223,19 @@ TEST_F(OptionsTest, LinksAndTheTransferDialogGoThroughTheDeviceAndTheHook) {
   EXPECT_EQ(list->anchoredPosition.y, 0);
 }
 
+TEST_F(OptionsTest, BothPanelsKeepBetweenTheSafeAreaMarginsAfterARotation) {
+  UIManager::topMargin = 50;
+  UIManager::bottomMargin = 30;
+  UIManager::OnScreenRotation.Invoke();
+  RectTransform* shopRT = At("Shop/container")->rectTransform();
+  RectTransform* optionsRT = At("Options/container")->rectTransform();
+  EXPECT_EQ(shopRT->offsetMin().y, 30);
+  EXPECT_EQ(shopRT->offsetMax().y, -50);
+  EXPECT_EQ(optionsRT->offsetMin().y, 30 + 140);  // above the main screen's menu bar
+  EXPECT_EQ(optionsRT->offsetMax().y, -50);
+  EXPECT_EQ(shopRT->offsetMax().x - shopRT->offsetMin().x, 1000);  // the sides stay
+}
+
 TEST(ContactMail, LinkIsBuiltAndPercentEncodedByteForByte) {
   ContactMail m;
   m.address = "support@pondrel.invalid";
