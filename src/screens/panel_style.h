@@ -18,6 +18,10 @@ inline constexpr Color kRowButton = Color::FromHex(0x1d6f76, 1.f);
 inline constexpr Color kHeader = Color::FromHex(0x9fe3e8, 1.f);
 inline constexpr Color kGold = Color::FromHex(0xffd24a, 1.f);
 inline constexpr float kContainerWidth = 1000;
+// The shop's video button: its caption's box, and the size of a caption of up to two lines.
+inline constexpr float kRewardCaptionHeight = 170;
+inline constexpr float kRewardCaptionSize = 46;
+inline constexpr float kRewardCoinRoom = 170;  // left of the caption while the coin shows
 
 struct Frame {
   GameObject* root;          // stretched over the canvas, with the fade group

@@ -1,9 +1,11 @@
 #include "screens/shop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
+#include "screens/panel_style.h"
 #include "screens/popup_window.h"
 #include "screens/shop_purchase.h"
 #include "screens/ui_manager.h"
@@ -38,6 +40,13 @@ struct ItemRow {
   Text* priceText;
   Image* image;
 };
+
+// The video button's texts run from two to four lines (the thanks in Japanese): the longer ones get a smaller
+// size so that every line stays on the button.
+float RewardCaptionSize(const std::string& caption) {
+  const auto lines = static_cast<float>(std::count(caption.begin(), caption.end(), '\n') + 1);
+  return std::min(panel_style::kRewardCaptionSize, panel_style::kRewardCaptionHeight / (lines * 1.5f));
+}
 
 void RefreshItemRow(const ItemRow& r) {
   const bool offered = r.owned < r.total;
@@ -216,6 +225,10 @@ void Shop::UpdateRewardButton() {
     caption->text = LanguageHelper::GetText(limit ? TextType::ButtonAdTomorrow : TextType::ButtonAdPreparing);
     caption->color = Color(1, 1, 1, 0.5f);
   }
+  caption->fontSize = RewardCaptionSize(caption->text);
+  // Centred on the button while there is no coin beside it.
+  RectTransform* box = caption->rectTransform();
+  box->SetOffsetMin({available ? panel_style::kRewardCoinRoom : -box->offsetMax().x, box->offsetMin().y});
 }
 
 void Shop::OnClickReward() {

@@ -86,15 +86,16 @@ Shop* ShopBuilder::Build(GameObject* canvas) {
   grt->pivot = {0.5f, 1};
   grt->anchoredPosition = {0, -20};
 
-  Button* reward = UiFactory::CreateButton("ButtonReward", panel, "", {900, 190}, Color::FromHex(0xc89a2a), 40);
+  Button* reward = UiFactory::CreateButton("ButtonReward", panel, "", {900, kRewardCaptionHeight + 20},
+                                           Color::FromHex(0xc89a2a), 40);
   RectTransform* rrt = reward->rectTransform();
   rrt->SetAnchors({0.5f, 1}, {0.5f, 1});
   rrt->pivot = {0.5f, 1};
   rrt->anchoredPosition = {0, -125};
   Text* rewardText = reward->GetComponentInChildren<Text>();
-  rewardText->fontSize = 46;
+  rewardText->fontSize = kRewardCaptionSize;
   rewardText->wrap = true;
-  rewardText->rectTransform()->SetOffsetMin({170, 10});
+  rewardText->rectTransform()->SetOffsetMin({kRewardCoinRoom, 10});
   rewardText->rectTransform()->SetOffsetMax({-30, -10});
   Image* coin = UiFactory::CreatePanel("coin", reward->gameObject(), {120, 120}, Color::White());
   coin->sprite = Sprite::Load("sprites/coin.png");

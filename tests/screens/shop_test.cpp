@@ -69,6 +69,19 @@ TEST_F(ShopTest, RewardButtonSaysWhyItCannotBePressedAndIsCheckedEveryOneAndAHal
   app.RunSeconds(0.6);
   EXPECT_EQ(caption->text, LanguageHelper::GetText(TextType::ButtonAdTomorrow));
 
+  // Every caption, up to the four-line thanks in Japanese, stays on the button.
+  for (const char* language : {"en", "ja"}) {
+    for (int count : {0, DataManager::RewardMaxCount}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(count));
+      DataManager::language = language;
+      DataManager::reward_watch_count = count;
+      shop->UpdateRewardButton();
+      app.Step();
+      EXPECT_LE(caption->preferredHeight(), caption->rectTransform()->rect().height);
+    }
+  }
+  DataManager::language = "en";
+
   // A press that still arrives does nothing, not even the click.
   audio.ClearPlays();
   shop->OnClickReward();
