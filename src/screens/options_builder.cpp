@@ -55,6 +55,10 @@ void FishRow(GameObject& row) {
   row.AddComponent<Image>()->color = kRow;
   row.GetComponent<Image>()->cornerRadius = 32;
   row.rectTransform()->sizeDelta = {0, kFishRowHeight};
+  Image* tile = UiFactory::CreatePanel("tile", &row, {190, 190}, Color(0.62f, 0.8f, 0.84f, 0.35f), 24);
+  tile->raycastTarget = false;
+  tile->rectTransform()->SetAnchors({0, 0.5f}, {0, 0.5f});
+  tile->rectTransform()->anchoredPosition = {24 + 100, 0};
   Image* picture = UiFactory::CreatePanel("Image", &row, {200, 200}, Color::White());
   picture->preserveAspect = true;
   picture->raycastTarget = false;

@@ -38,6 +38,14 @@ Row MakeRow(GameObject* content, const std::string& name, bool masked) {
     mrt->anchoredPosition = {24 + kPicture / 2, 0};
     pictureParent = mask->gameObject();
   }
+  if (!masked) {
+    // A pale tile behind the fish, so the dark kinds stand out from the row as well as the bright ones.
+    Image* tile =
+        UiFactory::CreatePanel("tile", row, {kPicture - 10, kPicture - 10}, Color(0.62f, 0.8f, 0.84f, 0.35f), 24);
+    tile->raycastTarget = false;
+    tile->rectTransform()->SetAnchors({0, 0.5f}, {0, 0.5f});
+    tile->rectTransform()->anchoredPosition = {24 + kPicture / 2, 0};
+  }
   r.picture = UiFactory::CreatePanel("Image", pictureParent, {kPicture, kPicture}, Color::White());
   r.picture->raycastTarget = false;
   r.picture->preserveAspect = !masked;
