@@ -4,7 +4,10 @@
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_save_manager.h"
 #include "core/settings.h"
+#include "screens/options.h"
+#include "screens/shop.h"
 #include "screens/ui_manager.h"
+#include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
@@ -16,11 +19,14 @@ void ResetGameStatics() {
   // From the top layer down, so nothing above reads a lower value while it is being reset.
   CloudSaveManager::Reset();  // cloud
   CloudFileClient::Reset();
-  UIManager::Reset();  // screens
-  Main::Reset();       // tank
+  Shop::Reset();  // screens
+  Options::Reset();
+  UIManager::Reset();
+  Main::Reset();  // tank
   TankLayout::Reset();
   TimeServer::Reset();        // clock (and the trusted time in core)
   AnalyticsManager::Reset();  // services
+  AdMobControl::Reset();
   SoundManager::Reset();
   DataManager::Reset();  // state
   FishData::Reset();

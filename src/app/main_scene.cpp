@@ -10,7 +10,11 @@
 #include "platform/ui/ui.h"
 #include "screens/main_screen_builder.h"
 #include "screens/menu.h"
+#include "screens/options.h"
+#include "screens/options_builder.h"
 #include "screens/popup_window.h"
+#include "screens/shop.h"
+#include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
@@ -43,6 +47,8 @@ void BuildMainScene() {
     // The screen canvas; the popup is its last child so it stays in front of every panel.
     GameObject* canvas = UiFactory::CreateCanvas("Canvas");
     MainScreenBuilder::Build(ui, canvas);
+    ui->shopObject = ShopBuilder::Build(canvas)->gameObject();
+    ui->optionsObject = OptionsBuilder::Build(canvas, main)->gameObject();
     PopupWindow::Create(canvas);
     DataTransferPopup::Create(canvas);  // keeps the popup window in front of it
     // The clock shows the network notice while it cannot synchronise; the menu then moves up.

@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-// In its own namespace: the game has a class Options too (the settings screen), and two classes of one name
-// in one program break each other's inline members at link time.
-namespace cli {
-struct Options {
+struct LaunchOptions {
   std::string configFile;
   std::string dataDir;
   std::string logFile;
@@ -20,8 +17,6 @@ struct Options {
   double screenshotAt = -1;
   std::vector<std::string> demo;  // name and its arguments
 };
-}  // namespace cli
-using cli::Options;
 
 // Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to go on.
-std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& out);

@@ -9,12 +9,19 @@
 #include "state/data_manager.h"
 
 void ClockText::Awake() {
-  if (UIManager* ui = UIManager::instance()) ui->OnScreenRotation.Add(this, [this] { OnScreenRotation(); });
+  Ref<ClockText> self(this);
+  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+    if (self) self->OnScreenRotation();
+  });
 }
 
 void ClockText::OnEnable() {
   OnScreenRotation();
   Update();
+}
+
+void ClockText::OnDestroy() {
+  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void ClockText::OnScreenRotation() {

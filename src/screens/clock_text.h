@@ -24,6 +24,10 @@ class ClockText : public Component {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void Update() override;
+
+ private:
+  int rotationHandler_ = 0;
 };

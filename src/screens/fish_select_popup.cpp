@@ -27,11 +27,14 @@ Sprite* ButtonPicture(GameObject* content, int id) {
 }  // namespace
 
 void FishSelectPopup::Awake() {
-  if (UIManager* ui = UIManager::instance()) ui->OnScreenRotation.Add(this, [this] { OnScreenRotation(); });
+  Ref<FishSelectPopup> self(this);
+  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+    if (self) self->OnScreenRotation();
+  });
 }
 
 void FishSelectPopup::OnDestroy() {
-  if (UIManager* ui = UIManager::instance()) ui->OnScreenRotation.Remove(this);
+  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void FishSelectPopup::OnScreenRotation() {

@@ -32,4 +32,7 @@ class FishSelectPopup : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDestroy() override;
+
+ private:
+  int rotationHandler_ = 0;
 };

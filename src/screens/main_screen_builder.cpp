@@ -12,10 +12,8 @@
 #include "screens/fish_select_popup.h"
 #include "screens/hand_instruction.h"
 #include "screens/menu.h"
-#include "screens/options.h"
 #include "screens/ripple.h"
 #include "screens/screen_style.h"
-#include "screens/shop.h"
 #include "screens/ui_manager.h"
 
 namespace {
@@ -246,9 +244,6 @@ void MainScreenBuilder::Build(UIManager* ui, GameObject* canvas) {
   feed->angle[0] = feed->angle[1] = 20;
   ui->handClean = clean;
   ui->handFeed = feed;
-
-  ui->shopObject = Shop::Create(canvas)->gameObject();
-  ui->optionsObject = Options::Create(canvas)->gameObject();
 
   ui->ripple = Ripple::MakeTemplate();
   ui->fishSelectPopupTemplate = FishSelectPopup::MakeTemplate();

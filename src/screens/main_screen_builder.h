@@ -7,12 +7,11 @@
 //     clock             clock mode: ClockText (large) / battery (outline, bar, charging, level)
 //     netError          the network notice at the bottom / netErrorText
 //     menu              cleanup, shop, options, clock (each / Icon, Text)
-//     shop, options     the overlay panels
 //   (the popup window is built after this, as the canvas's last child)
 //
 // and, in the tank, the two cleaning effects CleanupParticle (bubbles) and CleanedParticle (sparkles).
-// The ripple and first-fish chooser templates are set on the controller too; the food template is the
-// tank's and is set by the scene.
+// The ripple and first-fish chooser templates are set on the controller too. The shop and settings panels
+// (their own builders) and the food template (the tank's) are set by the scene.
 class GameObject;
 class UIManager;
 

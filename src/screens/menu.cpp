@@ -29,7 +29,14 @@ void ShapeButton(RectTransform* button, bool portrait) {
 }  // namespace
 
 void Menu::Awake() {
-  if (UIManager* ui = UIManager::instance()) ui->OnScreenRotation.Add(this, [this] { OnScreenRotation(); });
+  Ref<Menu> self(this);
+  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+    if (self) self->OnScreenRotation();
+  });
+}
+
+void Menu::OnDestroy() {
+  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void Menu::OnScreenRotation() {

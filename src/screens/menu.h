@@ -19,5 +19,9 @@ class Menu : public Component {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override { OnScreenRotation(); }
+
+ private:
+  int rotationHandler_ = 0;
 };

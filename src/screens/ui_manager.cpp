@@ -43,13 +43,19 @@ void UIManager::Reset() {
   resolutionChanged = 0;
   leftMargin = rightMargin = topMargin = bottomMargin = 0;
   createFishBody = nullptr;
-  Shop::Reset();
-  Options::Reset();
+  OnScreenRotation.Clear();
 }
 
 void UIManager::Awake() {
   // Every button press moves the press time back, so its release is never also a tap on the tank.
   Button::SetClickObserver([](Button&) { SetMouseDownTime(); });
+  // The panels' Back buttons close them through the main screen, which hands the menu back.
+  Shop::onBack = [] {
+    if (UIManager* ui = instance()) ui->OnClickShopClose(true);
+  };
+  Options::onBack = [] {
+    if (UIManager* ui = instance()) ui->OnClickOptionsClose(true);
+  };
 }
 
 void UIManager::Start() {
@@ -204,7 +210,7 @@ void UIManager::TapToFeed() {
 }
 
 void UIManager::GoldCounter() {
-  if (AdMobControl::rewardShowing() || TankCovered()) return;
+  if (AdMobControl::rewardShowing || TankCovered()) return;
   // The gold first: its first load sets the shown amount.
   const float gold = static_cast<float>(static_cast<int32_t>(DataManager::UserGold));
   const float view = DataManager::UserGoldView;
@@ -328,7 +334,7 @@ void UIManager::CheckBackButton() {
 void UIManager::OnClickShop(bool byUser) {
   if (menuObject) menuObject->SetActive(false);
   if (statusObject) statusObject->SetActive(false);
-  if (shopObject) shopObject->SetActive(true);
+  if (Shop* shop = Shop::instance()) shop->Open();
   if (byUser) {
     AnalyticsManager::Log("ClickShop", "orientation", isPortrait ? "portrait" : "landscape");
     ClickSound();
@@ -338,7 +344,7 @@ void UIManager::OnClickShop(bool byUser) {
 void UIManager::OnClickOptions(bool byUser) {
   if (menuObject) menuObject->SetActive(false);
   if (statusObject) statusObject->SetActive(false);
-  if (optionsObject) optionsObject->SetActive(true);
+  if (Options* options = Options::instance()) options->Open();
   if (byUser) {
     AnalyticsManager::Log("ClickOption");
     ClickSound();
@@ -349,7 +355,7 @@ void UIManager::OnClickShopClose(bool byUser) {
   mouseDownTime = Time::realtimeSinceStartup() - 2.0;
   ShowStatus();
   ShowMenu();
-  if (shopObject) shopObject->SetActive(false);
+  if (Shop* shop = Shop::instance()) shop->Close();
   if (byUser) {
     AnalyticsManager::Log("ClickShopClose");
     ClickSound();
@@ -360,7 +366,7 @@ void UIManager::OnClickOptionsClose(bool byUser) {
   mouseDownTime = Time::realtimeSinceStartup() - 2.0;
   ShowStatus();
   ShowMenu();
-  if (optionsObject) optionsObject->SetActive(false);
+  if (Options* options = Options::instance()) options->Close();
   if (byUser) {
     AnalyticsManager::Log("ClickOptionClose");
     ClickSound();
@@ -429,7 +435,8 @@ void UIManager::HideClock() {
 }
 
 void UIManager::OnLanguageChanged() {
-  if (GameObject* canvas = canvasTF.Get()) {
+  GameObject* canvas = canvasTF ? canvasTF.Get() : (cs ? cs->gameObject() : nullptr);
+  if (canvas) {
     const std::pair<const char*, TextType> captions[] = {{"menu/cleanup/Text", TextType::BtnCleanUp},
                                                          {"menu/shop/Text", TextType::BtnShop},
                                                          {"menu/clock/Text", TextType::BtnClock},

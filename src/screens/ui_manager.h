@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/game_event.h"
 #include "core/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -20,7 +21,6 @@
 #include "platform/engine/task.h"
 #include "platform/engine/tween.h"
 #include "screens/popup_window.h"
-#include "screens/screen_rotation_event.h"
 #include "tank/tank_layout.h"
 
 class Camera;
@@ -49,6 +49,10 @@ class UIManager : public SceneInstance<UIManager> {
   static inline float& floorY = TankLayout::floorY;
   // Safe-area insets in canvas units.
   static inline float leftMargin = 0, rightMargin = 0, topMargin = 0, bottomMargin = 0;
+  // Raised after each layout change; handlers run in the order they subscribed. The panels that lay
+  // themselves out subscribe: the menu, the clock, the shop and the settings screen once, the first-fish
+  // chooser while it exists.
+  static inline GameEvent OnScreenRotation;
 
   // Puts a new fish's body into the tank (the flock manager's CreateFish; installed by the app). The first
   // fish of a new player is the one the screens make; restored fish are the flock manager's own.
@@ -90,7 +94,6 @@ class UIManager : public SceneInstance<UIManager> {
   Vector2 sizeVec{76, 32};
   TweenHandle clockCGTween, statusCGTween, menuCGTween, promptTween;
   double prevMenuClickTime = 0;
-  ScreenRotationEvent OnScreenRotation;
 
   // ---- main screen (ui_manager.cpp) ---------------------------------------------------------------------
   // A one-button (OK) message in the popup.

@@ -141,16 +141,13 @@ TEST_F(LayoutTest, SafeAreaBecomesMarginsInCanvasUnits) {
   EXPECT_NEAR(Find("clock/ClockText")->rectTransform()->anchoredPosition.y, -353, 0.1);
 }
 
-TEST_F(LayoutTest, RotationEventCallsSubscribersInOrderAndForgetsDestroyedOnes) {
+TEST_F(LayoutTest, RotationEventCallsSubscribersInOrderUntilTheyLeave) {
   std::vector<int> calls;
-  auto* a = GameObject::Create("a")->AddComponent<Camera>();
-  auto* b = GameObject::Create("b")->AddComponent<Camera>();
-  manager->OnScreenRotation.Add(a, [&] { calls.push_back(1); });
-  manager->OnScreenRotation.Add(b, [&] { calls.push_back(2); });
+  const int a = UIManager::OnScreenRotation.Add([&] { calls.push_back(1); });
+  UIManager::OnScreenRotation.Add([&] { calls.push_back(2); });
   Resize(1920, 1080, ScreenOrientation::LandscapeLeft);
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
-  GameObject::Destroy(a->gameObject());
-  app.Step(1);
+  UIManager::OnScreenRotation.Remove(a);
   calls.clear();
   Resize(1080, 1920, ScreenOrientation::Portrait);
   EXPECT_EQ(calls, (std::vector<int>{2}));

@@ -16,8 +16,10 @@
 #include "platform/ui/ui.h"
 #include "screens/main_screen_builder.h"
 #include "screens/options.h"
+#include "screens/options_builder.h"
 #include "screens/popup_window.h"
 #include "screens/shop.h"
+#include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
@@ -53,6 +55,8 @@ class MainScreenFixture : public ::testing::Test {
       sound = GameObject::Create("SoundManager")->AddComponent<SoundManager>();
       canvas = UiFactory::CreateCanvas("Canvas");
       MainScreenBuilder::Build(manager, canvas);
+      manager->shopObject = ShopBuilder::Build(canvas)->gameObject();
+      manager->optionsObject = OptionsBuilder::Build(canvas, nullptr)->gameObject();
       popup = PopupWindow::Create(canvas);
       manager->food = {"food", [](GameObject& g) { g.AddComponent<EatenPellet>(); }};
     });

@@ -283,7 +283,7 @@ TEST_F(MainScreenTest, ShopAndSettingsReplaceTheMenuAndHandItBack) {
     EXPECT_FALSE(Visible("status"));
     TapTank();
     EXPECT_EQ(EatenPellet::made, 0);
-    Click("BtnBack");
+    Click(std::string(button) == "menu/shop" ? "Shop/container/BtnBack" : "Options/container/BtnBack");
     EXPECT_FALSE(Shop::isActive || Options::isActive);
     app.RunSeconds(0.5);
     EXPECT_TRUE(Visible("menu"));
