@@ -2,6 +2,8 @@
 
 #include "clock/time_server.h"
 #include "core/settings.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "screens/ui_manager.h"
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
@@ -21,4 +23,6 @@ void ResetGameStatics() {
   DataManager::Reset();  // state
   FishData::Reset();
   Settings::Current() = Settings();  // core
+  Physics::Reset();                  // platform
+  PhysicsWorld::Reset();
 }
