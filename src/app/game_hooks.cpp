@@ -6,8 +6,10 @@
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
 #include "state/fish_data.h"
+#include "tank/boids_manager.h"
 #include "tank/fish_type.h"
 #include "tank/main.h"
+#include "tank/tank_hooks.h"
 
 void InstallGameHooks() {
   TimeServer::startUpDone = [] { return UIManager::IsInited(); };
@@ -15,6 +17,16 @@ void InstallGameHooks() {
   FishData::resizeFishBody = [](GameObject* body, float scale) {
     if (auto* type = body->GetComponent<FishType>()) type->UpdateScale(scale);
   };
+  FishData::deleteFishBody = [](GameObject* body) {
+    if (BoidsManager::hasInstance() || Scene::active()->FindObjectOfType<BoidsManager>()) {
+      BoidsManager::instance()->DeleteFish(body);
+    } else {
+      GameObject::Destroy(body);
+    }
+  };
+  TankHooks::tankCovered = [] { return PopupWindow::isActive(); };
+  // The feeding popup comes with the main screen's care actions; until then the moment is logged.
+  TankHooks::showFeedBonus = [] { Debug::Log("UIManager: ShowFeedBonus"); };
   Main::substrateChanged = [] {
     if (UIManager* ui = UIManager::instance()) ui->UpdateFloorPosition();
   };

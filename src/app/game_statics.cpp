@@ -9,17 +9,25 @@
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
+#include "services/ad_mob_control.h"
+#include "tank/boids_manager.h"
+#include "tank/fish_builder.h"
 #include "tank/main.h"
+#include "tank/tank_hooks.h"
 #include "tank/tank_layout.h"
 
 void ResetGameStatics() {
   // From the top layer down, so nothing above reads a lower value while it is being reset.
   UIManager::Reset();  // screens
   Main::Reset();       // tank
+  BoidsManager::Reset();
+  TankHooks::Reset();
+  FishBuilder::Reset();
   TankLayout::Reset();
   TimeServer::Reset();        // clock (and the trusted time in core)
   AnalyticsManager::Reset();  // services
   SoundManager::Reset();
+  AdMobControl::rewardShowing = false;
   DataManager::Reset();  // state
   FishData::Reset();
   Settings::Current() = Settings();  // core

@@ -6,6 +6,7 @@
 #include "platform/ui/canvas_scaler.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "tank/main.h"
 #include "text/language_helper.h"
 
@@ -50,6 +51,9 @@ void UIManager::RunStartUp() {
 Task UIManager::RestoreAllFish() {
   co_await NextFrame{};
   co_await NextFrame{};
+  if (BoidsManager::hasInstance() || Scene::active()->FindObjectOfType<BoidsManager>())
+    BoidsManager::instance()->RestoreAllFish();
+  FishData::CheckSize();
   if (Main* m = main.Get()) {
     m->UpdateSubstrate();
     m->UpdatePlant();

@@ -6,4 +6,6 @@
 class AdMobControl : public SceneInstance<AdMobControl> {
  public:
   static void Init();
+  // True while a rewarded video covers the game; the tank and the main screen hold back meanwhile.
+  static inline bool rewardShowing = false;
 };

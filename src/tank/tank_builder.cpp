@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/engine/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -11,7 +12,13 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "state/catalogue.h"
+#include "tank/boid_target.h"
+#include "tank/boids_manager.h"
+#include "tank/boundary.h"
+#include "tank/fish_builder.h"
+#include "tank/food.h"
 #include "tank/main.h"
+#include "tank/tank_layers.h"
 #include "tank/tank_layout.h"
 
 namespace {
@@ -112,5 +119,54 @@ Main* TankBuilder::Build() {
     main->plantTemplates.push_back(ModelTemplate("plant" + std::to_string(i),
                                                  "models/plant" + std::to_string(i) + ".glb", 0.45f, 1.4f, 0.f, 1.2f));
 
+  BuildFlock(tank, floor);
   return main;
+}
+
+void TankBuilder::BuildFlock(GameObject* tank, GameObject* floor) {
+  if (floor) {
+    auto* solid = floor->AddComponent<BoxCollider>();
+    solid->layer = tank_layers::kTankSolid;
+    solid->size = {6.f, 1.f, 8.f};
+    solid->center = {0, -0.5f, 0};
+  }
+  GameObject* level = GameObject::Create("LevelBound", tank);
+  level->transform().SetPosition(TankLayout::LevelBoundCenter());
+  level->transform().localScale = TankLayout::LevelBoundSize();
+  auto* box = level->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->layer = tank_layers::kBoundary;
+  level->AddComponent<Boundary>();
+  GameObject* container = GameObject::Create("FishContainer", tank);
+
+  auto* boids = GameObject::Create("BoidsManager")->AddComponent<BoidsManager>();
+  boids->fishContainer = &container->transform();
+  boids->levelBound = &level->transform();
+  // Tuned to the tank's size: a fish 4 cm long cruises at about 0.18 m/s and dashes at 0.4 for a pellet.
+  boids->Speed = 0.012f;
+  FishBuilder::Fill(*boids);
+}
+
+Template TankBuilder::FoodTemplate() {
+  Template t;
+  t.name = "Food";
+  t.build = [](GameObject& root) {
+    root.AddComponent<Food>();
+    auto* box = root.AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->layer = tank_layers::kFood;
+    box->size = Vector3(0.04f);
+    root.AddComponent<BoidTarget>();
+    static std::shared_ptr<Mesh> pellet = Mesh::Sphere(0.006f, 10, 8);
+    static std::shared_ptr<Material> look = [] {
+      auto m = std::make_shared<Material>(ShaderKind::Lit, Color::FromHex(0x9a5a2c));
+      m->name = "food";
+      return m;
+    }();
+    GameObject* ball = GameObject::Create("pellet", &root);
+    auto* r = ball->AddComponent<MeshRenderer>();
+    r->mesh = pellet;
+    r->sharedMaterial = look;
+  };
+  return t;
 }

@@ -5,8 +5,12 @@
 //
 //   Tank               Main
 //     Background       the back wall (Main::bgMaterial)
-//     floor            placed by UIManager::UpdateFloorPosition; ornaments and plants stand on it
+//     floor            placed by UIManager::UpdateFloorPosition; ornaments and plants stand on it; its
+//                      solid box (top at the surface) is the "floor" fish touch
 //       substrate      Main::substrateObject
+//     LevelBound       the main boundary volume (BoidsManager resizes it to the view)
+//     FishContainer    parent of every fish body
+//   BoidsManager       the flock manager with the five body templates
 #include <memory>
 #include <string>
 
@@ -25,6 +29,11 @@ class TankBuilder {
   // A template that places a copy of the packaged model `file` ("models/deco1.glb") on the floor.
   static Template ModelTemplate(const std::string& name, const std::string& file, float x, float z, float yaw,
                                 float scale);
+  // A food pellet: its object is named "Food" (so fish take it for food); it sinks and sways by itself and
+  // its trigger switches on after a moment. Instantiate it at the drop point.
+  static Template FoodTemplate();
+  // The flock manager, the fish container and the tank's boundary volume under `tank`; the floor's solid box.
+  static void BuildFlock(GameObject* tank, GameObject* floor);
   // Loaded once per run and shared.
   static std::shared_ptr<Model> LoadModel(const std::string& file);
 };
