@@ -159,9 +159,15 @@ bool Boid::HasTarget() {
 
 Vector3 Boid::CalcTowardsTarget() {
   BoidTarget* t = Target.Get();
-  if (!t) return Vector3(0);
-  const Vector3 v = t->transform().position() - mouthPos;
-  if (glm::length(v) > t->ZeroDistance) return Normalized(v);
+  if (!t || t->eaten()) {
+    Target.Reset();
+    return Vector3(0);
+  }
+  const Vector3 at = t->transform().position();
+  const Vector3 v = at - mouthPos;
+  // Steer the body at the pellet, not the mouth: the mouth sits 0.045 x scale ahead of the body, so aiming
+  // it from there swings it past the pellet once it is nearer than that, and a grown fish never bites.
+  if (glm::length(v) > t->ZeroDistance) return Normalized(at - transform().position());
   Eat(t);
   Target.Reset();
   return Vector3(0);

@@ -11,7 +11,6 @@
 #include "tank/fish_builder.h"
 #include "tank/fish_type.h"
 #include "tank/tank_layers.h"
-#include "tank/tank_layout.h"
 
 void BoidsManager::Awake() {
   tank_layers::Apply();
@@ -19,14 +18,6 @@ void BoidsManager::Awake() {
 
 void BoidsManager::Start() {
   ToggleGlobalSpeed();
-}
-
-void BoidsManager::FixedUpdate() {
-  // The main volume follows the screen's shape and the floor.
-  if (Transform* bound = levelBound.Get()) {
-    bound->SetPosition(TankLayout::LevelBoundCenter());
-    bound->localScale = TankLayout::LevelBoundSize();
-  }
 }
 
 void BoidsManager::ToggleGlobalSpeed() {
@@ -52,8 +43,7 @@ GameObject* BoidsManager::CreateFish(FishData& fd) {
   }
   GameObject* parent = fishContainer ? fishContainer->gameObject() : gameObject();
   GameObject* fish = Scene::active()->Instantiate(*body, parent);
-  Vector3 p = TankLayout::LevelBoundCenter();
-  Vector3 s = TankLayout::LevelBoundSize();
+  Vector3 p(0, 0, 1), s(1);
   if (Transform* bound = levelBound.Get()) {
     p = bound->position();
     s = bound->localScale;

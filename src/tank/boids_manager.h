@@ -58,5 +58,4 @@ class BoidsManager : public SingletonComponent<BoidsManager> {
  protected:
   void Awake() override;
   void Start() override;
-  void FixedUpdate() override;
 };

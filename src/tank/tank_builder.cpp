@@ -71,7 +71,7 @@ Main* TankBuilder::Build() {
   auto* cam = camObj->AddComponent<Camera>();
   cam->nearClipPlane = 1.f;
   cam->farClipPlane = 30.f;
-  camObj->transform().localPosition = {0, 0, -kCameraDistance};
+  camObj->transform().localPosition = {0, 0, kSwimDepth - kCameraDistance};
 
   GameObject* tank = GameObject::Create("Tank");
   auto* main = tank->AddComponent<Main>();
@@ -131,8 +131,10 @@ void TankBuilder::BuildFlock(GameObject* tank, GameObject* floor) {
     solid->center = {0, -0.5f, 0};
   }
   GameObject* level = GameObject::Create("LevelBound", tank);
-  level->transform().SetPosition(TankLayout::LevelBoundCenter());
-  level->transform().localScale = TankLayout::LevelBoundSize();
+  // Portrait's scale until the main screen lays the tank out; the box reaches from the floor to below the
+  // surface in both orientations.
+  level->transform().SetPosition({0, 0.1f, kSwimDepth});
+  level->transform().localScale = {1, 1.75f, 1};
   auto* box = level->AddComponent<BoxCollider>();
   box->isTrigger = true;
   box->layer = tank_layers::kBoundary;

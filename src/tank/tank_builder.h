@@ -1,6 +1,6 @@
 #pragma once
 // TankBuilder: the tank's objects as the scene lays them out - the main camera looking along +z from 6.74
-// in front of the tank, the background wall, the floor with its substrate layer, and the Main component
+// in front of the middle of the swimming volume (depth 1), where a tap drops its pellet,// in front of the tank, the background wall, the floor with its substrate layer, and the Main component
 // holding the packaged background and substrate pictures and the ornament and plant templates.
 //
 //   Tank               Main
@@ -8,7 +8,7 @@
 //     floor            placed by UIManager::UpdateFloorPosition; ornaments and plants stand on it; its
 //                      solid box (top at the surface) is the "floor" fish touch
 //       substrate      Main::substrateObject
-//     LevelBound       the main boundary volume (BoidsManager resizes it to the view)
+//     LevelBound       the main boundary volume, a unit box the main screen scales to the view
 //     FishContainer    parent of every fish body
 //   BoidsManager       the flock manager with the five body templates
 #include <memory>
@@ -22,6 +22,9 @@ struct Template;
 class TankBuilder {
  public:
   static constexpr float kCameraDistance = 6.74f;
+  // The depth of the swimming volume's middle: the main screen drops pellets kCameraDistance in front of
+  // the camera, and fish keep behind depth 0.6.
+  static constexpr float kSwimDepth = 1.0f;
 
   // Builds "Main Camera" and "Tank" at the root; returns the tank's Main. Pictures and models come from
   // Application::resourcesPath(); a missing file is logged and leaves a plain stand-in.
