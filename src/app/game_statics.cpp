@@ -13,6 +13,7 @@
 #include "tank/boids_manager.h"
 #include "tank/fish_builder.h"
 #include "tank/main.h"
+#include "tank/tank_builder.h"
 #include "tank/tank_hooks.h"
 #include "tank/tank_layout.h"
 
@@ -23,6 +24,7 @@ void ResetGameStatics() {
   BoidsManager::Reset();
   TankHooks::Reset();
   FishBuilder::Reset();
+  TankBuilder::Reset();
   TankLayout::Reset();
   TimeServer::Reset();        // clock (and the trusted time in core)
   AnalyticsManager::Reset();  // services

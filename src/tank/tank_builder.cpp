@@ -38,13 +38,12 @@ std::shared_ptr<Texture> LoadTexture(const std::string& relative, Color standIn)
 }  // namespace
 
 std::shared_ptr<Model> TankBuilder::LoadModel(const std::string& file) {
-  static std::map<std::string, std::shared_ptr<Model>> cache;
-  auto it = cache.find(file);
-  if (it != cache.end()) return it->second;
+  auto it = models_.find(file);
+  if (it != models_.end()) return it->second;
   std::string error;
   auto model = Model::LoadGlb(Resource(file), error);
   if (!model) Debug::LogError("Tank: cannot load " + file + ": " + error);
-  cache[file] = model;
+  models_[file] = model;
   return model;
 }
 

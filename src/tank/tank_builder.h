@@ -11,6 +11,7 @@
 //     LevelBound       the main boundary volume, a unit box the main screen scales to the view
 //     FishContainer    parent of every fish body
 //   BoidsManager       the flock manager with the five body templates
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,10 @@ class TankBuilder {
   static Template FoodTemplate();
   // The flock manager, the fish container and the tank's boundary volume under `tank`; the floor's solid box.
   static void BuildFlock(GameObject* tank, GameObject* floor);
-  // Loaded once per run and shared.
+  // Loaded once per run and shared (a missing file too, logged once).
   static std::shared_ptr<Model> LoadModel(const std::string& file);
+  static void Reset() { models_.clear(); }
+
+ private:
+  static inline std::map<std::string, std::shared_ptr<Model>> models_;
 };
