@@ -1,5 +1,7 @@
 #include "tank/boid_target.h"
 
+#include <algorithm>
+
 #include "platform/engine/engine.h"
 #include "tank/boid.h"
 
@@ -19,12 +21,22 @@ void BoidTarget::Activate() {
 }
 
 void BoidTarget::OnTriggerEnter(Collider& other) {
-  if (eaten_) return;
   Boid* fish = other.gameObject()->GetComponentInParent<Boid>();
-  if (fish && !fish->Target) fish->Target = this;
+  if (!fish) return;
+  auto it = std::find_if(inside_.begin(), inside_.end(), [fish](auto& e) { return e.first.Get() == fish; });
+  if (it == inside_.end()) {
+    inside_.emplace_back(fish, 1);
+  } else {
+    ++it->second;
+  }
+  if (!eaten_ && !fish->Target) fish->Target = this;
 }
 
 void BoidTarget::OnTriggerExit(Collider& other) {
   Boid* fish = other.gameObject()->GetComponentInParent<Boid>();
-  if (fish && fish->Target.Get() == this) fish->Target.Reset();
+  if (!fish) return;
+  auto it = std::find_if(inside_.begin(), inside_.end(), [fish](auto& e) { return e.first.Get() == fish; });
+  if (it != inside_.end() && --it->second > 0) return;  // another of its colliders is still inside
+  if (it != inside_.end()) inside_.erase(it);
+  if (fish->Target.Get() == this) fish->Target.Reset();
 }

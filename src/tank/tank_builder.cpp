@@ -156,7 +156,8 @@ Template TankBuilder::FoodTemplate() {
     auto* box = root.AddComponent<BoxCollider>();
     box->isTrigger = true;
     box->layer = tank_layers::kFood;
-    box->size = Vector3(0.04f);
+    // Fish notice a pellet most of the tank away (its box and their awareness volumes meet).
+    box->size = Vector3(0.8f);
     root.AddComponent<BoidTarget>();
     static std::shared_ptr<Mesh> pellet = Mesh::Sphere(0.006f, 10, 8);
     static std::shared_ptr<Material> look = [] {

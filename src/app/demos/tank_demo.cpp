@@ -1,6 +1,6 @@
 // --demo tank [KIND ...]: the living tank: the fish of the given kinds (0-30; six different bodies by
-// default) swim as a flock in a dressed tank; a tap drops a pellet that they chase and eat. Nothing is
-// stored: the fish records are the demo's own.
+// default) swim as a flock in the tank dressed from the save file; a tap drops a pellet that they chase and
+// eat, which feeds the stored tank as in the game. The fish records are the demo's own and are not stored.
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -12,7 +12,9 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "services/analytics_manager.h"
 #include "state/catalogue.h"
+#include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
 #include "tank/main.h"
@@ -62,6 +64,19 @@ class TankDemo : public Component {
 
   void Update() override {
     if (Screen::width() != width_) Layout();
+    // Every 10 s of play, where the fish are: automation checks that they stay in the water.
+    if (Time::time() >= nextReport_) {
+      nextReport_ += 10;
+      std::string line = "tank demo: fish at";
+      char buf[64];
+      for (auto& fish : BoidsManager::fishList) {
+        if (!fish) continue;
+        const Vector3 p = fish->transform().position();
+        std::snprintf(buf, sizeof buf, " (%.3f, %.3f, %.3f)", p.x, p.y, p.z);
+        line += buf;
+      }
+      Debug::Log(line);
+    }
     if (Input::GetPointerDown()) downTime_ = Time::realtimeSinceStartup();
     if (Input::GetPointerUp() && Time::realtimeSinceStartup() - downTime_ < 1.0) Drop(Input::pointerPosition());
   }
@@ -82,7 +97,9 @@ class TankDemo : public Component {
       TankLayout::foodDisappearY = -0.73125f;
       TankLayout::floorY = -0.43125f;
     }
-    if (GameObject* f = floor.Get()) f->transform().SetPosition({0, TankLayout::floorY, 1.75f});
+    // Without a substrate the bare floor lies lower, as the main screen places it.
+    const float offset = DataManager::substrate != 0 ? 0.f : (TankLayout::isPortrait ? -0.64f : -0.32f);
+    if (GameObject* f = floor.Get()) f->transform().SetPosition({0, TankLayout::floorY + offset, 1.75f});
     if (GameObject* level = GameObject::Find("Tank/LevelBound")) {
       const float r = h > 0 ? w / h : 1.f;
       level->transform().localScale = TankLayout::isPortrait ? Vector3(1, r <= 0.5625f ? 1.75f : 1.2f, 1)
@@ -90,32 +107,29 @@ class TankDemo : public Component {
     }
   }
 
-  // Background 0, the first substrate, ornament and plant, without touching the player's save file.
+  // The stored background, substrate, ornament and plant, as the game dresses the tank at start, and bubbles.
   void Dress() {
     Main* m = main.Get();
     if (!m) return;
-    RenderSettings::fogColor = m->bgColors[0];
-    if (!m->bgTextures.empty()) m->bgMaterial->SetMainTexture(m->bgTextures[0]);
-    if (GameObject* layer = m->substrateObject.Get()) {
-      layer->SetActive(true);
-      if (auto* r = layer->GetComponent<MeshRenderer>(); r && m->substrateTextures.size() > 1)
-        r->sharedMaterial->SetMainTexture(m->substrateTextures[1]);
-      GameObject* parent = layer->parent();
-      if (m->decoTemplates.size() > 1) Scene::active()->Instantiate(m->decoTemplates[1], parent);
-      if (m->plantTemplates.size() > 1) Scene::active()->Instantiate(m->plantTemplates[1], parent);
-      GameObject* bubbles = GameObject::Create("Bubbles", parent);
-      bubbles->transform().localPosition = {0.45f, 0, -0.35f};
-      auto* ps = bubbles->AddComponent<ParticleSystem>();
-      ps->settings.rateOverTime = 10;
-      ps->settings.startLifetime = {3.f, 4.f};
-      ps->settings.startSpeed = {0.35f, 0.55f};
-      ps->settings.startSize = {0.015f, 0.035f};
-      ps->settings.shapeBox = {0.05f, 0.02f, 0.05f};
-      ps->settings.swayAmplitude = 0.03f;
-      ps->settings.startColor = Color(0.85f, 0.95f, 1.f, 0.8f);
-      ps->settings.endAlpha = 0.3f;
-      ps->Play();
-    }
+    m->UpdateBG();
+    m->UpdateSubstrate();
+    m->UpdateDeco();
+    m->UpdatePlant();
+    Layout();
+    GameObject* layer = m->substrateObject.Get();
+    if (!layer) return;
+    GameObject* bubbles = GameObject::Create("Bubbles", layer->parent());
+    bubbles->transform().localPosition = {0.45f, 0, -0.35f};
+    auto* ps = bubbles->AddComponent<ParticleSystem>();
+    ps->settings.rateOverTime = 10;
+    ps->settings.startLifetime = {3.f, 4.f};
+    ps->settings.startSpeed = {0.35f, 0.55f};
+    ps->settings.startSize = {0.015f, 0.035f};
+    ps->settings.shapeBox = {0.05f, 0.02f, 0.05f};
+    ps->settings.swayAmplitude = 0.03f;
+    ps->settings.startColor = Color(0.85f, 0.95f, 1.f, 0.8f);
+    ps->settings.endAlpha = 0.3f;
+    ps->Play();
   }
 
   // A pellet 6.74 in front of the camera under the pointer (render pixels).
@@ -133,19 +147,19 @@ class TankDemo : public Component {
 
   std::vector<std::shared_ptr<FishData>> fish_;
   double downTime_ = -10;
+  double nextReport_ = 10;
   int width_ = 0;
 };
 
 void Build(const std::vector<std::string>& args) {
   Main* main = TankBuilder::Build();
+  GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
   GameObject* demo = GameObject::Create("TankDemo");
   auto* d = demo->AddComponent<TankDemo>();
   d->kinds = Kinds(args);
   d->main = main;
   d->camera = GameObject::Find("Main Camera")->GetComponent<Camera>();
   d->floor = main->substrateObject->parent();
-  // Main would dress the tank from the save file; the demo dresses it itself.
-  main->SetEnabled(false);
 }
 
 const bool registered = DemoRegistry::Register("tank", Build);
