@@ -1,6 +1,7 @@
 // --demo tank [KIND ...]: the living tank: the fish of the given kinds (0-30; six different bodies by
 // default) swim as a flock in the tank dressed from the save file; a tap drops a pellet that they chase and
 // eat, which feeds the stored tank as in the game. The fish records are the demo's own and are not stored.
+// --demo tank closeup [KIND]: one fish seen from close by, fed a pellet in front of its mouth every 3 s.
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -45,6 +46,7 @@ std::vector<int> Kinds(const std::vector<std::string>& args) {
 class TankDemo : public Component {
  public:
   std::vector<int> kinds;
+  bool closeup = false;
   Ref<Main> main;
   Ref<Camera> camera;
   Ref<GameObject> floor;
@@ -59,6 +61,32 @@ class TankDemo : public Component {
       auto fd = std::make_shared<FishData>(kinds[i], DateTime::Now(), 2.0f + 0.15f * static_cast<float>(i % 3));
       if (boids) boids->CreateFish(*fd);
       fish_.push_back(fd);
+    }
+  }
+
+  // The close-up: the camera a metre beside the first fish's head, a pellet before it now and then.
+  void LateUpdate() override {
+    if (!closeup || BoidsManager::fishList.empty()) return;
+    GameObject* fish = BoidsManager::fishList[0].Get();
+    Camera* cam = camera.Get();
+    if (!fish || !cam) return;
+    const Vector3 at = fish->transform().position();
+    const Vector3 side = glm::normalize(glm::cross(Vector3(0, 1, 0), fish->transform().forward()));
+    cam->fieldOfView = 30;
+    cam->nearClipPlane = 0.05f;
+    const Vector3 head = at + fish->transform().forward() * 0.06f;
+    cam->transform().SetPosition(head - side * 1.0f + Vector3(0, 0.1f, 0));
+    cam->transform().LookAt(head);
+    if (Time::time() >= nextFeed_) {
+      nextFeed_ += 3;
+      GameObject* pellet = Scene::active()->Instantiate(TankBuilder::FoodTemplate(), nullptr);
+      pellet->transform().SetPosition(at + fish->transform().forward() * 0.2f + Vector3(0, 0.03f, 0));
+      Debug::Log("tank demo: pellet dropped before the fish at " + std::to_string(Time::time()));
+      pellet_ = pellet;
+      pelletSeen_ = true;
+    } else if (pelletSeen_ && !pellet_) {
+      Debug::Log("tank demo: pellet gone at " + std::to_string(Time::time()));
+      pelletSeen_ = false;
     }
   }
 
@@ -86,7 +114,7 @@ class TankDemo : public Component {
     width_ = Screen::width();
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     TankLayout::isPortrait = h >= w;
-    if (Camera* cam = camera.Get()) {
+    if (Camera* cam = camera.Get(); cam && !closeup) {
       const float a = cam->aspect();
       cam->fieldOfView = a < 1 ? 11.25f / a : 11.25f;
     }
@@ -148,15 +176,22 @@ class TankDemo : public Component {
   std::vector<std::shared_ptr<FishData>> fish_;
   double downTime_ = -10;
   double nextReport_ = 10;
+  double nextFeed_ = 2;
+  Ref<GameObject> pellet_;
+  bool pelletSeen_ = false;
   int width_ = 0;
 };
 
 void Build(const std::vector<std::string>& args) {
+  Random::InitState(11);  // the same swim every run, for screenshots
   Main* main = TankBuilder::Build();
   GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
   GameObject* demo = GameObject::Create("TankDemo");
   auto* d = demo->AddComponent<TankDemo>();
-  d->kinds = Kinds(args);
+  const bool closeup = !args.empty() && args[0] == "closeup";
+  d->closeup = closeup;
+  d->kinds = Kinds(closeup ? std::vector<std::string>(args.begin() + 1, args.end()) : args);
+  if (closeup) d->kinds.resize(1);
   d->main = main;
   d->camera = GameObject::Find("Main Camera")->GetComponent<Camera>();
   d->floor = main->substrateObject->parent();
