@@ -31,9 +31,9 @@ int Count(const std::string& text, const std::string& what) {
 TEST(TankBinary, EveryPelletIsEatenAndNoFishLeavesTheWaterInTenMinutes) {
   TempDir dir;
   std::ostringstream script;
-  // Taps across the middle of the portrait window, left to right and up and down.
+  // Taps across the upper half of the water in the portrait window, left to right and up and down.
   for (int i = 0; i < 29; ++i) script << "at " << 5 + 20 * i << " tap " << 150 + (i * 97) % 240 << " "
-                                      << 380 + (i * 131) % 260 << "\n";
+                                      << 300 + (i * 131) % 200 << "\n";
   WriteFile(dir.File("taps.txt"), script.str());
   int code = -1;
   const std::string out = RunPondrel("--headless --fast --run-seconds 600 --demo tank --data-dir " + dir.path() +
@@ -43,7 +43,8 @@ TEST(TankBinary, EveryPelletIsEatenAndNoFishLeavesTheWaterInTenMinutes) {
   EXPECT_EQ(Count(out, "tank demo: pellet dropped"), 29) << out;
   EXPECT_EQ(Count(out, " ate Food"), 29) << out;
 
-  // Positions every 10 s: inside the glass (the view at mid-depth), above the floor, behind depth 0.6.
+  // Positions every 10 s: inside the glass (the view at mid-depth), above the bare floor (a fresh save has
+  // no substrate, so the floor lies at floorY - 0.64), behind depth 0.6.
   int reports = 0, positions = 0;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
@@ -54,7 +55,7 @@ TEST(TankBinary, EveryPelletIsEatenAndNoFishLeavesTheWaterInTenMinutes) {
       if (std::sscanf(line.c_str() + at, "(%f, %f, %f)", &x, &y, &z) != 3) continue;
       ++positions;
       EXPECT_LT(std::abs(x), 0.7f) << line;
-      EXPECT_GT(y, -0.8f) << line;
+      EXPECT_GT(y, -1.39f) << line;
       EXPECT_LT(y, 1.15f) << line;
       EXPECT_GT(z, 0.58f) << line;
       EXPECT_LT(z, 1.8f) << line;
