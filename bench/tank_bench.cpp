@@ -67,9 +67,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     for (Boid* b : boids) b->Step(Physics::kFixedStep);
     world->Step(Physics::kFixedStep);
   }
-  state.counters["per_fish"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * fish, benchmark::Counter::kIsRate |
-                                                                           benchmark::Counter::kInvert);
+  state.counters["per_fish"] = benchmark::Counter(static_cast<double>(state.iterations()) * fish,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["overlaps"] = static_cast<double>(world->overlaps().size());
 }
 BENCHMARK(BM_PhysicsStep)->Arg(6)->Arg(60)->Arg(600)->Unit(benchmark::kMicrosecond);

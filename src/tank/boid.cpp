@@ -174,8 +174,8 @@ Vector3 Boid::CalcTowardsTarget() {
 }
 
 void Boid::Eat(BoidTarget* target) {
-  const bool covered = DataManager::isClockMode || AdMobControl::rewardShowing ||
-                       (TankHooks::tankCovered && TankHooks::tankCovered());
+  const bool covered =
+      DataManager::isClockMode || AdMobControl::rewardShowing || (TankHooks::tankCovered && TankHooks::tankCovered());
   const bool food = target->gameObject()->name().find("Food") != std::string::npos;
   // At least one fish is eating, even if the list was emptied under it.
   const int fish = std::max<int>(1, BoidsManager::fishCount);

@@ -10,7 +10,7 @@ class Boid;
 
 class BoidBound : public Component, public PhysicsListener {
  public:
-  Ref<Boid> boid;      // the fish it belongs to
+  Ref<Boid> boid;  // the fish it belongs to
   Ref<Collider> Bound;
 
  protected:

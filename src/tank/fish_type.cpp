@@ -52,8 +52,8 @@ void FishType::SetFishType(int fish_type, float scale) {
 void FishType::UpdateScale(float scale) {
   Capture();
   if (!std::isfinite(scale) || scale <= 0) {
-    Debug::LogWarning("FishType: " + gameObject()->name() + " keeps scale " + std::to_string(_scale) +
-                      " instead of " + std::to_string(scale));
+    Debug::LogWarning("FishType: " + gameObject()->name() + " keeps scale " + std::to_string(_scale) + " instead of " +
+                      std::to_string(scale));
     return;
   }
   _scale = scale;

@@ -5,10 +5,9 @@
 #include "platform/engine/engine.h"
 
 namespace {
-const char* const kSpine[] = {"Armature/Bone/Bone.003", "Armature/Bone/Bone.003/Bone.004",
-                              "Armature/Bone/Bone.003/Bone.004/Bone.005",
-                              "Armature/Bone/Bone.003/Bone.004/Bone.005/Bone.006",
-                              "Armature/Bone/Bone.003/Bone.004/Bone.005/Bone.006/Bone.007"};
+const char* const kSpine[] = {
+    "Armature/Bone/Bone.003", "Armature/Bone/Bone.003/Bone.004", "Armature/Bone/Bone.003/Bone.004/Bone.005",
+    "Armature/Bone/Bone.003/Bone.004/Bone.005/Bone.006", "Armature/Bone/Bone.003/Bone.004/Bone.005/Bone.006/Bone.007"};
 }  // namespace
 
 void TailWave::FindBones(GameObject& root) {

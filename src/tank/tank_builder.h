@@ -1,7 +1,8 @@
 #pragma once
 // TankBuilder: the tank's objects as the scene lays them out - the main camera looking along +z from 6.74
-// in front of the middle of the swimming volume (depth 1), where a tap drops its pellet,// in front of the tank, the background wall, the floor with its substrate layer, and the Main component
-// holding the packaged background and substrate pictures and the ornament and plant templates.
+// in front of the middle of the swimming volume (depth 1), where a tap drops its pellet,// in front of the tank, the
+// background wall, the floor with its substrate layer, and the Main component holding the packaged background and
+// substrate pictures and the ornament and plant templates.
 //
 //   Tank               Main
 //     Background       the back wall (Main::bgMaterial)

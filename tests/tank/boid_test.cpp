@@ -112,13 +112,13 @@ TEST_F(BoidTest, WhichTargetsAFishGoesFor) {
     bool chased;
   };
   const Case cases[] = {
-      {"Food", 6, {0, 0, 0.2f}, P3_END, true},         // large fish still go for food
-      {"Bait", 6, {0, 0, 0.2f}, P3_END, false},        // but not for anything else
-      {"Bait", 5, {0, 0, 0.2f}, P3_END, true},         // up to the scale limit
-      {"Food", 1, {0, 0, -0.2f}, P3_END, false},       // behind: 180 degrees
-      {"Food", 1, {0.2f, 0, -0.2f}, P3_END, false},    // 135 degrees
-      {"Food", 1, {0.2f, 0, -0.1f}, P3_END, true},     // 117 degrees: just within the cone
-      {"Food", 1, {0, 0, -0.2f}, P2_FEED, true},       // the feeding lesson chases it anyway
+      {"Food", 6, {0, 0, 0.2f}, P3_END, true},       // large fish still go for food
+      {"Bait", 6, {0, 0, 0.2f}, P3_END, false},      // but not for anything else
+      {"Bait", 5, {0, 0, 0.2f}, P3_END, true},       // up to the scale limit
+      {"Food", 1, {0, 0, -0.2f}, P3_END, false},     // behind: 180 degrees
+      {"Food", 1, {0.2f, 0, -0.2f}, P3_END, false},  // 135 degrees
+      {"Food", 1, {0.2f, 0, -0.1f}, P3_END, true},   // 117 degrees: just within the cone
+      {"Food", 1, {0, 0, -0.2f}, P2_FEED, true},     // the feeding lesson chases it anyway
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " scale " + std::to_string(c.scale));
@@ -159,8 +159,8 @@ TEST(BoidMath, TurnsTowardsZeroOrOppositeHeadingsAreZeroNeverNaN) {
     float turn;
   };
   const Case cases[] = {
-      {{0, 0, 1}, {1, 0, 0}, 90},    {{0, 0, 1}, {-1, 0, 0}, -90}, {{0, 0, 1}, {0, 0, 0}, 0},
-      {{0, 0, 1}, {0, 0, -1}, 180},  {{0, 0, 0}, {0, 0, 0}, 0},
+      {{0, 0, 1}, {1, 0, 0}, 90},   {{0, 0, 1}, {-1, 0, 0}, -90}, {{0, 0, 1}, {0, 0, 0}, 0},
+      {{0, 0, 1}, {0, 0, -1}, 180}, {{0, 0, 0}, {0, 0, 0}, 0},
   };
   for (const Case& c : cases) EXPECT_NEAR(Boid::SignedTurn(c.from, c.to), c.turn, 1e-3f);
   // No great circle to an opposite heading: the direction stays, so the smoothed angle stays finite.

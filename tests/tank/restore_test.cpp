@@ -15,9 +15,9 @@ TEST(FishRestore, EveryGoodRecordSwimsAndBrokenOnesAreSkippedAndKept) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   auto& list = DataManager::player_fish_list.Get();
   list.push_back(std::make_shared<FishData>(3, DateTime::Now(), 1.25f));
-  list.push_back(std::make_shared<FishData>(40, DateTime::Now(), 1.f));   // a kind from a newer catalogue
+  list.push_back(std::make_shared<FishData>(40, DateTime::Now(), 1.f));  // a kind from a newer catalogue
   list.push_back(std::make_shared<FishData>(-2, DateTime::Now(), 1.f));
-  list.push_back(std::make_shared<FishData>(28, DateTime::Now(), nan));   // a broken scale
+  list.push_back(std::make_shared<FishData>(28, DateTime::Now(), nan));  // a broken scale
   list.push_back(std::make_shared<FishData>(21, DateTime::Now(), 2.5f));
   DataManager::SavePlayerFishList();
   DataManager::Reset();  // as at the next start: the list is read from the file

@@ -32,13 +32,13 @@ TEST(TankBinary, EveryPelletIsEatenAndNoFishLeavesTheWaterInTenMinutes) {
   TempDir dir;
   std::ostringstream script;
   // Taps across the upper half of the water in the portrait window, left to right and up and down.
-  for (int i = 0; i < 29; ++i) script << "at " << 5 + 20 * i << " tap " << 150 + (i * 97) % 240 << " "
-                                      << 300 + (i * 131) % 200 << "\n";
+  for (int i = 0; i < 29; ++i)
+    script << "at " << 5 + 20 * i << " tap " << 150 + (i * 97) % 240 << " " << 300 + (i * 131) % 200 << "\n";
   WriteFile(dir.File("taps.txt"), script.str());
   int code = -1;
-  const std::string out = RunPondrel("--headless --fast --run-seconds 600 --demo tank --data-dir " + dir.path() +
-                                  " --input " + dir.File("taps.txt"),
-                              code);
+  const std::string out = RunPondrel(
+      "--headless --fast --run-seconds 600 --demo tank --data-dir " + dir.path() + " --input " + dir.File("taps.txt"),
+      code);
   ASSERT_EQ(code, 0) << out;
   EXPECT_EQ(Count(out, "tank demo: pellet dropped"), 29) << out;
   EXPECT_EQ(Count(out, " ate Food"), 29) << out;

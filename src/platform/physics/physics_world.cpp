@@ -60,13 +60,12 @@ std::unique_ptr<btCollisionShape> MakeShape(Collider::Kind kind, const ShapeKey&
   constexpr float kTiny = 1e-4f;
   switch (kind) {
     case Collider::Kind::Box: {
-      auto box = std::make_unique<btBoxShape>(btVector3(std::max(k.a, kTiny), std::max(k.b, kTiny),
-                                                        std::max(k.c, kTiny)) * 0.5f);
+      auto box = std::make_unique<btBoxShape>(
+          btVector3(std::max(k.a, kTiny), std::max(k.b, kTiny), std::max(k.c, kTiny)) * 0.5f);
       box->setMargin(std::min(0.001f, std::max(std::min({k.a, k.b, k.c}) * 0.25f, kTiny)));
       return box;
     }
-    case Collider::Kind::Sphere:
-      return std::make_unique<btSphereShape>(std::max(k.a, kTiny));
+    case Collider::Kind::Sphere: return std::make_unique<btSphereShape>(std::max(k.a, kTiny));
     case Collider::Kind::Capsule: {
       const float r = std::max(k.a, kTiny), h = std::max(k.b - 2 * r, 0.f);
       const int axis = static_cast<int>(k.c);
@@ -89,7 +88,7 @@ struct PhysicsWorld::Impl {
     uint64_t group = 0;  // the Rigidbody above it, or 0
     int layer = 0;
     bool trigger = false;
-    bool solidStatic = false;  // a solid collider that nothing moves
+    bool solidStatic = false;      // a solid collider that nothing moves
     Collider* collider = nullptr;  // valid while registered: Remove runs before it is freed
     Ref<Collider> ref;
     Ref<Rigidbody> body;
@@ -314,9 +313,8 @@ void PhysicsWorld::Step(float dt) {
   if (!m.pending.empty()) {
     std::vector<Ref<Collider>> joining;
     joining.swap(m.pending);
-    std::sort(joining.begin(), joining.end(), [](const Ref<Collider>& a, const Ref<Collider>& b) {
-      return (a ? a->id() : 0) < (b ? b->id() : 0);
-    });
+    std::sort(joining.begin(), joining.end(),
+              [](const Ref<Collider>& a, const Ref<Collider>& b) { return (a ? a->id() : 0) < (b ? b->id() : 0); });
     for (auto& r : joining)
       if (Collider* c = r.Get(); c && c->isActiveAndEnabled() && !m.entries.count(c->id())) m.Materialise(c);
   }

@@ -19,7 +19,7 @@ class Rigidbody : public Component {
   void MovePosition(const Vector3& worldPosition);
   void MoveRotation(const Quaternion& worldRotation);
 
- uint64_t id() const { return id_; }
+  uint64_t id() const { return id_; }
 
  private:
   friend class PhysicsWorld;
