@@ -44,8 +44,11 @@ void Erase(std::vector<Ref<T>>& set, const T* item) {
   std::erase_if(set, [item](const Ref<T>& r) { return r.Get() == item; });
 }
 
+// The scene's flock manager without logging its absence (a fish may swim without one in a test scene).
 BoidsManager* Manager() {
-  return BoidsManager::hasInstance() ? BoidsManager::instance() : nullptr;
+  if (BoidsManager::hasInstance()) return BoidsManager::instance();
+  Scene* scene = Scene::active();
+  return scene && scene->FindObjectOfType<BoidsManager>() ? BoidsManager::instance() : nullptr;
 }
 }  // namespace
 
