@@ -159,16 +159,15 @@ Template TankBuilder::FoodTemplate() {
     // Fish notice a pellet most of the tank away (its box and their awareness volumes meet).
     box->size = Vector3(0.8f);
     root.AddComponent<BoidTarget>();
-    static std::shared_ptr<Mesh> pellet = Mesh::Sphere(0.006f, 10, 8);
-    static std::shared_ptr<Material> look = [] {
-      auto m = std::make_shared<Material>(ShaderKind::Lit, Color::FromHex(0x9a5a2c));
-      m->name = "food";
-      return m;
-    }();
+    if (!pelletMesh_) {
+      pelletMesh_ = Mesh::Sphere(0.006f, 10, 8);
+      pelletLook_ = std::make_shared<Material>(ShaderKind::Lit, Color::FromHex(0x9a5a2c));
+      pelletLook_->name = "food";
+    }
     GameObject* ball = GameObject::Create("pellet", &root);
     auto* r = ball->AddComponent<MeshRenderer>();
-    r->mesh = pellet;
-    r->sharedMaterial = look;
+    r->mesh = pelletMesh_;
+    r->sharedMaterial = pelletLook_;
   };
   return t;
 }

@@ -18,6 +18,8 @@
 
 class GameObject;
 class Main;
+class Material;
+class Mesh;
 class Model;
 struct Template;
 
@@ -41,8 +43,14 @@ class TankBuilder {
   static void BuildFlock(GameObject* tank, GameObject* floor);
   // Loaded once per run and shared (a missing file too, logged once).
   static std::shared_ptr<Model> LoadModel(const std::string& file);
-  static void Reset() { models_.clear(); }
+  static void Reset() {
+    models_.clear();
+    pelletMesh_.reset();
+    pelletLook_.reset();
+  }
 
  private:
   static inline std::map<std::string, std::shared_ptr<Model>> models_;
+  static inline std::shared_ptr<Mesh> pelletMesh_;  // shared by every pellet
+  static inline std::shared_ptr<Material> pelletLook_;
 };
