@@ -87,6 +87,16 @@ TEST_F(BoidTest, FloorPullAndFloorClampOnlyWithASubstrate) {
   }
 }
 
+TEST_F(BoidTest, TouchingTheFloorIsNoted) {
+  GameObject::Find("Tank/floor")->transform().SetPosition({0, -0.5f, 1.75f});
+  Boid* b = PlaceFish({0, -0.49f, 1}, {1, 0, 0});  // its belly below the floor's surface
+  app.Step();
+  EXPECT_NEAR(b->onFloorTime, Now(), 0.05f);
+  Boid* above = PlaceFish({0.3f, 0, 1}, {1, 0, 0});
+  app.Step();
+  EXPECT_EQ(above->onFloorTime, -10);
+}
+
 TEST_F(BoidTest, PelletAtTheMouthIsEatenInThatStepWithoutATurn) {
   DataManager::satiety_rate = 50;
   Boid* b = PlaceFish(centre, {0, 0, 1});
