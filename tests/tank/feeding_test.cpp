@@ -43,7 +43,8 @@ TEST_P(ChaseTest, APelletDroppedInFrontIsChasedAndEatenWithTheTanksGain) {
   DataManager::satiety_rate = 40;
   const int before = DataManager::satiety_rate;
   std::vector<Boid*> fish;
-  for (int i = 0; i < count; ++i) fish.push_back(PlaceFish(centre + Vector3(0.25f * i - 0.25f, 0, 0), {0, 0, 1}));
+  // Grown fish, whose mouths sit well ahead of their bodies.
+  for (int i = 0; i < count; ++i) fish.push_back(PlaceFish(centre + Vector3(0.25f * i - 0.25f, 0, 0), {0, 0, 1}, 2.2f));
   app.Step();
   Ref<GameObject> pellet(DropFood(fish[0]->mouthPos + Vector3(0, 0.05f, 0.2f)));
   EXPECT_TRUE(app.RunUntil([&] { return !pellet; }, 10.0));
@@ -78,6 +79,29 @@ TEST_F(FeedingTest, SatietyReachesAHundredOnlyWithTheTankUncovered) {
     EXPECT_EQ(feedBonus, c.popups);
     EXPECT_FALSE(b->Target);
   }
+}
+
+TEST_F(FeedingTest, AnEmptiedFishListStillGivesTheGainOfOneFish) {
+  DataManager::satiety_rate = 50;
+  const int from = DataManager::satiety_rate;
+  Boid* b = PlaceFish(centre, {0, 0, 1});
+  BoidsManager::fishCount = 0;
+  EatNow(b, DropFood(centre, true));
+  EXPECT_EQ(DataManager::satiety_rate.Get(), SatietyAfterWriting(from + 20));
+}
+
+TEST_F(FeedingTest, AFishKeepsItsPelletUntilItsLastColliderLeaves) {
+  Boid* b = PlaceFish(centre, {0, 0, 1});
+  auto* target = DropFood(centre + Vector3(0, 0, 0.2f), true)->GetComponent<BoidTarget>();
+  Collider* body = b->GetComponent<Collider>();
+  Collider* awareness = b->gameObject()->FindChild("AwarenessBound")->GetComponent<Collider>();
+  target->OnTriggerEnter(*awareness);
+  target->OnTriggerEnter(*body);
+  EXPECT_EQ(b->Target.Get(), target);
+  target->OnTriggerExit(*body);
+  EXPECT_EQ(b->Target.Get(), target);  // still within reach of its awareness volume
+  target->OnTriggerExit(*awareness);
+  EXPECT_FALSE(b->Target);
 }
 
 TEST_F(FeedingTest, APelletEatenByOneFishIsGoneForTheOthersInTheSameStep) {
