@@ -8,6 +8,7 @@
 #include "screens/popup_window.h"
 #include "screens/shop.h"
 #include "screens/ui_manager.h"
+#include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
 #include "tank/fish_type.h"
@@ -37,7 +38,12 @@ void InstallGameHooks() {
   Shop::createFishBody = [](const std::shared_ptr<FishData>& fish) {
     if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
   };
-  Shop::tankFishCount = [] { return static_cast<int>(BoidsManager::fishCount); };
+  // The swimming flock decides the keep limit; a scene without one (a test's) counts the records.
+  Shop::tankFishCount = [] {
+    if (!Scene::active() || !Scene::active()->FindObjectOfType<BoidsManager>())
+      return static_cast<int>(DataManager::player_fish_list.size());
+    return static_cast<int>(BoidsManager::fishCount);
+  };
   Main::showSaveError = [](const std::string& message, const std::string& quit) {
     PopupWindow* popup = PopupWindow::instance();
     if (!popup || PopupWindow::isActive()) return false;
