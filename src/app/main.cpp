@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/random.h"
 
 namespace {
 // Packaged pictures, models and sounds: next to the binary in the build tree, or ../share/pondrel installed.
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Debug::Log(std::string("pondrel ") + PONDREL_VERSION + " data=" + Application::persistentDataPath());
+  if (options.seed) Random::InitState(*options.seed);
   const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
   Debug::CloseLogFile();
   return code;

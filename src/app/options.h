@@ -1,5 +1,6 @@
 #pragma once
 // The command line of the pondrel binary.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct Options {
   std::string screenshotFile;
   double screenshotAt = -1;
   std::vector<std::string> demo;  // name and its arguments
+  std::optional<uint64_t> seed;   // of the engine's random numbers; none: a fresh seed each run
 };
 
 // Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to go on.

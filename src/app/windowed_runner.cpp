@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/fast_frame_pacer.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
 #include "platform/audio/audio_device.h"
@@ -64,9 +65,15 @@ void SetRenderResolution(bool tablet) {
 int RunWindowed(const Options& o) {
   const DemoRegistry::Builder* demo = nullptr;
   if (!FindDemo(o, demo)) return 2;
-  RealFrameClock clock;
+  // --fast: simulated time as in headless runs, so a screenshot at a game time is the same picture every run.
+  std::unique_ptr<FrameClock> clock;
+  if (o.fast) {
+    clock = std::make_unique<SimulatedFrameClock>();
+  } else {
+    clock = std::make_unique<RealFrameClock>();
+  }
   Scene scene;
-  App app(scene, clock);
+  App app(scene, *clock);
   SdlDevice device(&app);
   std::string error;
   if (!device.Open({o.windowWidth, o.windowHeight, "Pondrel", false}, error)) {
@@ -86,6 +93,8 @@ int RunWindowed(const Options& o) {
   app.AddBackend(&device);
   app.AddBackend(audio);
   app.AddBackend(&frame);
+  FastFramePacer pacer;
+  if (o.fast) app.AddBackend(&pacer);
 
   BuildStartScene(o, demo);
   const int code = app.Run(o.runSeconds);
