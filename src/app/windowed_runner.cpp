@@ -29,7 +29,9 @@ class WindowFrame : public AppBackend {
       device_.SetSwapInterval(vSync_ > 0 ? 1 : 0);
     }
     renderer_.SetDrawableSize(device_.drawableWidth(), device_.drawableHeight());
-    renderer_.Render();
+    if (device_.TakeExposed()) renderer_.Invalidate();
+    // A frame equal to the last one is neither drawn nor presented: the window still shows it.
+    const bool drawn = renderer_.Render();
     if (!file_.empty() && !taken_ && Time::time() >= at_) {
       taken_ = true;
       if (renderer_.SaveFramePng(file_)) {
@@ -40,7 +42,7 @@ class WindowFrame : public AppBackend {
         Application::Quit(1);
       }
     }
-    device_.Present();
+    if (drawn) device_.Present();
   }
 
  private:

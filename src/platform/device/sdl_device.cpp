@@ -145,7 +145,11 @@ void SdlDevice::BeginFrame() {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateScreen();
+            exposed_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
           case SDL_WINDOWEVENT_MINIMIZED:
             // Only minimising sends the app to the background: an unfocused window stays a desk clock.
             minimised_ = true;
@@ -156,6 +160,7 @@ void SdlDevice::BeginFrame() {
           case SDL_WINDOWEVENT_SHOWN:
             if (minimised_ && app_ && app_->paused()) app_->SetPaused(false);
             minimised_ = false;
+            exposed_ = true;
             UpdateScreen();
             break;
           default: break;

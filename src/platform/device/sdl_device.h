@@ -35,6 +35,12 @@ class SdlDevice : public Device, public AppBackend {
   int drawableHeight() const { return drawableH_; }
   SDL_Window* window() const { return window_; }
   std::string glRenderer() const;
+  // True once after the window's picture was lost or resized (exposed, restored): draw the next frame anew.
+  bool TakeExposed() {
+    const bool e = exposed_;
+    exposed_ = false;
+    return e;
+  }
 
   float batteryLevel() const override;
   BatteryStatus batteryStatus() const override;
@@ -68,6 +74,7 @@ class SdlDevice : public Device, public AppBackend {
   BatteryStatus batteryStatusOverride_ = BatteryStatus::Unknown;
   bool tablet_ = false;
   bool minimised_ = false;
+  bool exposed_ = true;
   long long fingerId_ = -1;  // the touch that drives the pointer
   bool sdlInit_ = false;
 };

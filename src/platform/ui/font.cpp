@@ -76,6 +76,7 @@ Font& Font::Default() {
     } else if (!f->Load(path, index)) {
       Debug::LogError("Font: cannot load " + path);
     }
+    default_ = f;
     return f;
   }();
   return *font;

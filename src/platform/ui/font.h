@@ -45,6 +45,8 @@ class Font {
 
   // The game's font, loaded on first use.
   static Font& Default();
+  // The game's font if something has asked for it already, else nullptr (nothing is loaded).
+  static Font* DefaultIfLoaded() { return default_; }
   // fontconfig's file and face index for the Japanese-capable sans face; empty when none is installed.
   static std::string Locate(int& faceIndex);
   // How often an atlas was cleared because it was full (the drawing then builds its frame again).
@@ -67,6 +69,7 @@ class Font {
 
  private:
   static inline uint64_t atlasResets_ = 0;
+  static inline Font* default_ = nullptr;
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
   std::string path_;
