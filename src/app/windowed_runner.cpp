@@ -2,9 +2,16 @@
 // render resolution (short side 640, 960 on tablets) scaled to the window, OpenAL sound, frames paced at 30
 // per second by the real clock. --demo NAME builds a demo scene instead of the game; --screenshot FILE
 // --screenshot-at S writes the frame at game time S as a PNG and ends the run.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/fast_frame_pacer.h"
 #include "app/runner.h"
@@ -17,6 +24,23 @@
 #include "platform/render/gl_renderer.h"
 
 namespace {
+
+// From the kernel's record of when this process began, so loading the program counts too.
+long MillisecondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = s.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(s.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 22 && rest >> field;) ++i;  // fields 3..21
+  unsigned long long startTicks = 0;
+  if (!(rest >> startTicks)) return -1;
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return std::lround((now.tv_sec + now.tv_nsec * 1e-9 - startTicks / ticks) * 1000);
+}
 
 // After the scene's frame: draw, take the screenshot when its time has come, present.
 class WindowFrame : public AppBackend {
@@ -43,6 +67,10 @@ class WindowFrame : public AppBackend {
       }
     }
     if (drawn) device_.Present();
+    if (drawn && !firstShown_) {
+      firstShown_ = true;
+      Debug::Log("First frame " + std::to_string(MillisecondsSinceProcessStart()) + " ms after the start");
+    }
   }
 
  private:
@@ -51,6 +79,7 @@ class WindowFrame : public AppBackend {
   std::string file_;
   double at_;
   bool taken_ = false;
+  bool firstShown_ = false;
   int vSync_ = 0;  // the window opens with vertical sync off
 };
 
