@@ -218,7 +218,8 @@ void BM_Game(benchmark::State& state) {
     return;
   }
   Application::SetPersistentDataPath(dir);
-  RunScene(state, [] { BuildMainScene(); }, state.range(0) == 1);
+  RunScene(
+      state, [] { BuildMainScene(); }, state.range(0) == 1);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
@@ -232,7 +233,8 @@ void BM_Demo(benchmark::State& state, std::vector<std::string> demo) {
     return;
   }
   const std::vector<std::string> args(demo.begin() + 1, demo.end());
-  RunScene(state, [&] { Scene::active()->Build([&] { (*b)(args); }); }, true);
+  RunScene(
+      state, [&] { Scene::active()->Build([&] { (*b)(args); }); }, true);
 }
 BENCHMARK_CAPTURE(BM_Demo, scene, std::vector<std::string>{"scene"})
     ->Iterations(1)

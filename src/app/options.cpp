@@ -37,6 +37,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     }
     o.windowWidth = w;
     o.windowHeight = h;
+    o.windowGiven = true;
   }
   if (!o.screenshotFile.empty() && o.screenshotAt < 0) o.screenshotAt = 1.0;
   return std::nullopt;

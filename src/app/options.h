@@ -14,6 +14,7 @@ struct Options {
   double runSeconds = -1;
   std::string inputScript;
   int windowWidth = 540, windowHeight = 960;
+  bool windowGiven = false;  // --window: this size rather than the one the window had last time
   std::string screenshotFile;
   double screenshotAt = -1;
   std::vector<std::string> demo;  // name and its arguments

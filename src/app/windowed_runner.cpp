@@ -16,6 +16,7 @@
 #include "app/fast_frame_pacer.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
+#include "app/window_memory.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/openal_audio_device.h"
 #include "platform/device/sdl_device.h"
@@ -107,7 +108,12 @@ int RunWindowed(const Options& o) {
   App app(scene, *clock);
   SdlDevice device(&app);
   std::string error;
-  if (!device.Open({o.windowWidth, o.windowHeight, "Pondrel", false}, error)) {
+  // The game's window comes back where it was left; demos and --window sizes open as asked.
+  const bool remember = o.demo.empty() && !o.windowGiven && o.screenshotFile.empty();
+  const WindowMemory memory(Application::persistentDataPath());
+  SdlDevice::WindowDef def{o.windowWidth, o.windowHeight, "Pondrel", false};
+  if (remember) memory.Load(def);
+  if (!device.Open(def, error)) {
     Debug::LogError("Window: " + error);
     return 1;
   }
@@ -129,6 +135,7 @@ int RunWindowed(const Options& o) {
 
   BuildStartScene(o, demo);
   const int code = app.Run(o.runSeconds);
+  if (remember) memory.Save(device.geometry());
   // The scene outlives the devices; its audio sources then talk to the built-in null device.
   AudioDevice::Set(nullptr);
   Device::Set(nullptr);

@@ -1,12 +1,13 @@
 // The GL renderer leaves a frame undrawn only when nothing it depends on changed: a real context (X under
 // Xvfb, else EGL "offscreen"), a small scene with a textured, a lit and a fogged object and a canvas.
+#include "platform/render/gl_renderer.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/render/camera.h"
-#include "platform/render/gl_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_pass.h"
 #include "platform/render/render_settings.h"
@@ -87,11 +88,13 @@ TEST(GlRenderer, DrawsAgainExactlyWhenSomethingTheFrameShowsChanged) {
   const Change changes[] = {
       {"a transform", [&] { s.quad->transform().localPosition.x += 0.01f; }},
       {"a material colour", [&] { s.floor->sharedMaterial->color.g = 0.5f; }},
-      {"a texture's pixels", [&] {
+      {"a texture's pixels",
+       [&] {
          s.tex->SetPixel(0, 0, Color::Black());
          s.tex->MarkChanged();
        }},
-      {"a mesh", [&] {
+      {"a mesh",
+       [&] {
          s.floor->mesh->vertices[0].x -= 0.1f;
          s.floor->mesh->MarkChanged();
        }},

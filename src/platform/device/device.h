@@ -29,6 +29,12 @@ class Device {
   virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
   // Opens a web page or a mailto: link in the user's program. False if nothing could open it.
   virtual bool OpenURL(const std::string& url);
+  // Desktop windows: fills the screen or returns to the window (F11 does it too). No-op elsewhere.
+  virtual void ToggleFullscreen() {}
+  virtual bool fullscreen() const { return false; }
+  // True during the frame in which the pointer was pressed the second time of a double-click (the clock
+  // mode uses it to toggle fullscreen).
+  virtual bool doubleClicked() const { return false; }
   virtual void StartTextInput(const Rect& /*area*/) {}
   virtual void StopTextInput() {}
 

@@ -58,7 +58,9 @@ void Texture::Decode() const {
   const size_t size = static_cast<size_t>(width_) * height_ * 4;
   if (!data || w != width_ || h != height_) {
     Debug::LogError("Texture: cannot load " + path + ": " +
-                    (data ? "the picture changed size" : stbi_failure_reason() ? stbi_failure_reason() : "?"));
+                    (data                    ? "the picture changed size"
+                     : stbi_failure_reason() ? stbi_failure_reason()
+                                             : "?"));
     pixels_.assign(size, 128);
   } else {
     pixels_.assign(data, data + size);

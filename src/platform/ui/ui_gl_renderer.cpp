@@ -123,7 +123,6 @@ UiGlRenderer::Program& UiGlRenderer::ProgramFor(int shade, bool clipped) {
 }
 
 bool UiGlRenderer::Init() {
-
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ebo_);
