@@ -31,6 +31,7 @@
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_settings.h"
+#include "state/data_manager.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ void BM_Game(benchmark::State& state) {
     return;
   }
   Application::SetPersistentDataPath(dir);
+  DataManager::Open(dir);
   RunScene(
       state, [] { BuildMainScene(); }, state.range(0) == 1);
   std::error_code ec;
