@@ -628,10 +628,8 @@ bool GlRenderer::Render() {
   for (RenderPass* pass : passes) pass->Prepare(w, h, I.key);
   const bool unchanged = I.haveFrame && !I.invalid && I.key == I.lastKey;
   std::swap(I.key, I.lastKey);
-  if (unchanged && skipUnchanged) {
-    I.Collect();
-    return false;
-  }
+  // Nothing is uploaded or collected for a frame left as it was: what it shows must stay on the GPU.
+  if (unchanged && skipUnchanged) return false;
   I.invalid = false;
 
   I.EnsureTarget(w, h);
