@@ -208,6 +208,7 @@ bool AlwaysMagnified(const Mesh& m, const Matrix4x4& modelViewProj, int w, int h
 struct GlRenderer::Impl {
   MeshProgram meshPrograms[kMeshVariants];
   GLuint particleProgram = 0;
+  bool particleProgramBuilt = false;  // compiled when the first particles are drawn
   struct {
     GLint viewProj, tex;
   } pu{};
@@ -527,6 +528,11 @@ struct GlRenderer::Impl {
   }
 
   void DrawParticles(const PreparedDraw& d, const Camera& cam) {
+    if (!particleProgramBuilt) {
+      particleProgramBuilt = true;
+      particleProgram = GlLinkProgram(kParticleVs, kParticleFs, "GlRenderer");
+      pu = {glGetUniformLocation(particleProgram, "uViewProj"), glGetUniformLocation(particleProgram, "uTex")};
+    }
     glUseProgram(particleProgram);
     const Matrix4x4 vp = cam.viewProjection();
     glUniformMatrix4fv(pu.viewProj, 1, GL_FALSE, &vp[0][0]);
@@ -543,8 +549,6 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
   Impl& I = *impl_;
   GlNewContext();
-  I.particleProgram = GlLinkProgram(kParticleVs, kParticleFs, "GlRenderer");
-  I.pu = {glGetUniformLocation(I.particleProgram, "uViewProj"), glGetUniformLocation(I.particleProgram, "uTex")};
   glGenSamplers(2, I.linearSampler);
   for (int k = 0; k < 2; ++k) {
     glSamplerParameteri(I.linearSampler[k], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -584,7 +588,7 @@ GlRenderer::~GlRenderer() {
   for (MeshProgram& p : I.meshPrograms) {
     if (p.id) glDeleteProgram(p.id);
   }
-  glDeleteProgram(I.particleProgram);
+  if (I.particleProgram) glDeleteProgram(I.particleProgram);
 }
 
 void GlRenderer::SetDrawableSize(int width, int height) {
