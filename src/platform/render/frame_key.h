@@ -23,6 +23,7 @@ class FrameKey {
   // Never equal to any earlier key.
   void AddUnique() { Add(++unique_); }
   size_t size() const { return bytes_.size(); }
+  const uint8_t* data() const { return bytes_.data(); }
   bool operator==(const FrameKey& o) const { return bytes_ == o.bytes_; }
 
  private:

@@ -171,7 +171,9 @@ struct PreparedDraw {
   MeshFeatures features;
   int firstBone = 0, boneCount = 0;
   size_t firstParticleVertex = 0, particleVertexCount = 0;
-  bool linearOnly = false;  // the texture is magnified everywhere: its mipmaps would never be read
+  bool linearOnly = false;          // the texture is magnified everywhere: its mipmaps would never be read
+  size_t keyBegin = 0, keyEnd = 0;  // this draw's bytes in the frame key
+  float nearest = 0, farthest = 0;  // distance along the view of its bounds, with a margin
 };
 
 // True when every triangle of a small mesh shows its texture magnified (less than one texel per pixel along
@@ -223,10 +225,102 @@ struct GlRenderer::Impl {
   RenderQueue queue;
   bool haveFrame = false;
   bool invalid = true;
+  bool invalidLayer = false;
   uint64_t frame = 0;
   std::vector<Matrix4x4> bones;
   std::vector<PreparedDraw> opaque, transparent;
   FrameKey key, lastKey;
+  size_t sceneKeyEnd = 0;  // the key's bytes up to here: target, camera, lights
+
+  // The background layer: the opaque draws that did not change, when they lie behind everything that
+  // did, are drawn first and kept (colour and depth) after them; while they stay the same the layer is
+  // copied back instead of drawn again. Order among draws with no depth in common cannot change a pixel.
+  struct Layer {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+    bool valid = false;
+    std::vector<uint8_t> key;
+  } layer;
+  std::vector<uint8_t> layerKey, lastLayerKey;
+  size_t layerCount = 0;  // opaque[0, layerCount) make up the layer this frame
+  std::unordered_map<const Renderer*, std::pair<size_t, size_t>> lastOpaque;  // key ranges in lastKey
+
+  // Reorders opaque so that the unchanged draws that may form the layer come first; fills layerKey.
+  void ChooseLayer() {
+    std::unordered_map<const Renderer*, std::pair<size_t, size_t>> now;
+    std::vector<bool> in(opaque.size(), false);
+    for (size_t i = 0; i < opaque.size(); ++i) {
+      const PreparedDraw& d = opaque[i];
+      now[d.item->renderer] = {d.keyBegin, d.keyEnd};
+      const auto it = lastOpaque.find(d.item->renderer);
+      in[i] = it != lastOpaque.end() && it->second.second - it->second.first == d.keyEnd - d.keyBegin &&
+              std::memcmp(lastKey.data() + it->second.first, key.data() + d.keyBegin, d.keyEnd - d.keyBegin) == 0;
+    }
+    lastOpaque = std::move(now);
+    // A draw may move ahead of a draw left out that came before it only when it lies wholly behind it;
+    // dropping one can exclude others.
+    for (bool changed = true; changed;) {
+      changed = false;
+      float frontmostOut = -1e30f;  // of the draws left out so far in the original order
+      for (size_t i = 0; i < opaque.size(); ++i) {
+        if (in[i] && opaque[i].nearest <= frontmostOut + 1e-3f) {
+          in[i] = false;
+          changed = true;
+        }
+        if (!in[i]) frontmostOut = std::max(frontmostOut, opaque[i].farthest);
+      }
+    }
+    std::vector<PreparedDraw> ordered;
+    ordered.reserve(opaque.size());
+    for (size_t i = 0; i < opaque.size(); ++i) {
+      if (in[i]) ordered.push_back(opaque[i]);
+    }
+    layerCount = ordered.size();
+    for (size_t i = 0; i < opaque.size(); ++i) {
+      if (!in[i]) ordered.push_back(opaque[i]);
+    }
+    opaque = std::move(ordered);
+    layerKey.assign(key.data(), key.data() + sceneKeyEnd);
+    for (size_t i = 0; i < layerCount; ++i) {
+      layerKey.insert(layerKey.end(), key.data() + opaque[i].keyBegin, key.data() + opaque[i].keyEnd);
+    }
+  }
+
+  void CopyTarget(GLuint fromFbo, GLuint toFbo, int w, int h) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fromFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  }
+
+  void KeepLayer(int w, int h) {
+    if (!layer.fbo || layer.w != w || layer.h != h) {
+      if (!layer.fbo) {
+        glGenFramebuffers(1, &layer.fbo);
+        glGenTextures(1, &layer.color);
+        glGenRenderbuffers(1, &layer.depth);
+      }
+      glBindTexture(GL_TEXTURE_2D, layer.color);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glBindRenderbuffer(GL_RENDERBUFFER, layer.depth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.color, 0);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, layer.depth);
+      layer.w = w;
+      layer.h = h;
+      const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      if (!complete) {
+        layer.valid = false;
+        return;
+      }
+    }
+    CopyTarget(fbo, layer.fbo, w, h);
+    layer.valid = true;
+    layer.key = layerKey;
+  }
   Matrix4x4 view{1}, proj{1};
 
   MeshProgram& ProgramFor(MeshFeatures f) {
@@ -397,11 +491,29 @@ struct GlRenderer::Impl {
     return item.material ? *item.material : kDefault;
   }
 
+  // How far in front of the camera the draw's bounds reach (clip w: the view depth of a perspective
+  // camera, whatever its handedness). Skinned bounds are only what the game set, so they get as much again
+  // on every side.
+  void DepthRange(PreparedDraw& d) const {
+    Bounds b = d.item->renderer->worldBounds();
+    b.extents = d.features.skinned ? b.extents * 2.f + Vector3(0.05f) : b.extents * 1.01f + Vector3(1e-3f);
+    const Matrix4x4 viewProj = proj * view;
+    d.nearest = 1e30f;
+    d.farthest = -1e30f;
+    for (int k = 0; k < 8; ++k) {
+      const Vector3 c = b.center + b.extents * Vector3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+      const float depth = (viewProj * Vector4(c, 1)).w;
+      d.nearest = std::min(d.nearest, depth);
+      d.farthest = std::max(d.farthest, depth);
+    }
+  }
+
   // Works out one mesh draw and adds everything it depends on to the frame key.
   PreparedDraw PrepareMesh(const DrawItem& item, int w, int h) {
     const Material& mat = MaterialOf(item);
     PreparedDraw d;
     d.item = &item;
+    d.keyBegin = key.size();
     key.Add('M');
     d.features.lit = mat.shader == ShaderKind::Lit;
     d.features.fogMode = RenderSettings::fog && mat.fog ? static_cast<int8_t>(RenderSettings::fogMode) : -1;
@@ -433,6 +545,8 @@ struct GlRenderer::Impl {
       key.Add(tex->wrapMode);
     }
     if (d.boneCount) key.AddBytes(&bones[d.firstBone], sizeof(Matrix4x4) * d.boneCount);
+    DepthRange(d);
+    d.keyEnd = key.size();
     return d;
   }
 
@@ -483,6 +597,7 @@ struct GlRenderer::Impl {
     key.Add(RenderSettings::fogStartDistance);
     key.Add(RenderSettings::fogEndDistance);
     key.Add(RenderSettings::fogDensity);
+    sceneKeyEnd = key.size();
     bones.clear();
     particleVerts.clear();
     opaque.clear();
@@ -582,6 +697,11 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &I.particleVao);
   glDeleteBuffers(1, &I.particleVbo);
   glDeleteSamplers(2, I.linearSampler);
+  if (I.layer.fbo) {
+    glDeleteFramebuffers(1, &I.layer.fbo);
+    glDeleteTextures(1, &I.layer.color);
+    glDeleteRenderbuffers(1, &I.layer.depth);
+  }
   if (I.fbo) glDeleteFramebuffers(1, &I.fbo);
   if (I.colorTex) glDeleteTextures(1, &I.colorTex);
   if (I.depthRb) glDeleteRenderbuffers(1, &I.depthRb);
@@ -598,6 +718,7 @@ void GlRenderer::SetDrawableSize(int width, int height) {
 
 void GlRenderer::Invalidate() {
   impl_->invalid = true;
+  impl_->invalidLayer = true;
 }
 
 void GlRenderer::PrepareOnly() {
@@ -631,6 +752,7 @@ bool GlRenderer::Render() {
   const std::vector<RenderPass*> passes = RenderPasses::all();
   for (RenderPass* pass : passes) pass->Prepare(w, h, I.key);
   const bool unchanged = I.haveFrame && !I.invalid && I.key == I.lastKey;
+  if (cam) I.ChooseLayer();
   std::swap(I.key, I.lastKey);
   // Nothing is uploaded or collected for a frame left as it was: what it shows must stay on the GPU.
   if (unchanged && skipUnchanged) return false;
@@ -641,8 +763,16 @@ bool GlRenderer::Render() {
   glViewport(0, 0, w, h);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(bg.r, bg.g, bg.b, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The kept layer holds the clear and its draws; it serves while both are what this frame would draw.
+  const bool useLayer = cam && skipUnchanged && I.layerCount > 0;
+  const bool restored = useLayer && I.layer.valid && I.layer.key == I.layerKey && !I.invalidLayer;
+  I.invalidLayer = false;
+  if (restored) {
+    I.CopyTarget(I.layer.fbo, I.fbo, w, h);
+  } else {
+    glClearColor(bg.r, bg.g, bg.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 
   if (cam) {
     stats_.culled = I.queue.culled();
@@ -650,7 +780,13 @@ bool GlRenderer::Render() {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    for (const PreparedDraw& d : I.opaque) stats_.drawCalls += I.DrawMesh(d, true) ? 1 : 0;
+    for (size_t i = restored ? I.layerCount : 0; i < I.opaque.size(); ++i) {
+      stats_.drawCalls += I.DrawMesh(I.opaque[i], true) ? 1 : 0;
+      // Kept once the same layer has been drawn two frames running.
+      if (i + 1 == I.layerCount && useLayer && I.layerKey == I.lastLayerKey) I.KeepLayer(w, h);
+    }
+    stats_.layerRestored = restored;
+    std::swap(I.layerKey, I.lastLayerKey);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -34,6 +34,7 @@ class GlRenderer : public AppBackend {
     int drawCalls = 0;
     int culled = 0;
     int particles = 0;
+    bool layerRestored = false;  // the unchanged background layer was copied back, not drawn
   };
   const Stats& stats() const { return stats_; }
   // Builds the queue and uploads every uniform without drawing: the renderer's own CPU work.
