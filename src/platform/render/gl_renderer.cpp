@@ -492,11 +492,11 @@ struct GlRenderer::Impl {
   }
 
   // How far in front of the camera the draw's bounds reach (clip w: the view depth of a perspective
-  // camera, whatever its handedness). Skinned bounds are only what the game set, so they get as much again
-  // on every side.
+  // camera, whatever its handedness). Skinned bounds are only what the game set, so they get half as much
+  // again on every side.
   void DepthRange(PreparedDraw& d) const {
     Bounds b = d.item->renderer->worldBounds();
-    b.extents = d.features.skinned ? b.extents * 2.f + Vector3(0.05f) : b.extents * 1.01f + Vector3(1e-3f);
+    b.extents = d.features.skinned ? b.extents * 1.5f + Vector3(0.02f) : b.extents * 1.01f + Vector3(1e-3f);
     const Matrix4x4 viewProj = proj * view;
     d.nearest = 1e30f;
     d.farthest = -1e30f;
