@@ -148,9 +148,10 @@ TEST(GlRenderer, KeptBackgroundLayerGivesTheSamePixelsAsDrawingEverything) {
     Vector3 at;
   };
   // In front of the background, then level with it and behind it, where no layer may hide it.
-  const Step steps[] = {{"in front", {0, 0, 0}},       {"in front", {0.3f, 0.1f, 0}}, {"in front", {0.6f, 0.2f, 0}},
-                        {"in front", {0.9f, 0.3f, 0}}, {"at the wall", {0, 0, 3}},    {"behind", {0, 0, 3.5f}},
-                        {"in front", {-0.5f, 0, 1}},   {"in front", {-0.6f, 0, 1}}};
+  const Step steps[] = {{"in front", {0, 0, 0}},       {"in front", {0.2f, 0.1f, 0}}, {"in front", {0.4f, 0.2f, 0}},
+                        {"in front", {0.6f, 0.3f, 0}}, {"in front", {0.8f, 0.3f, 0}}, {"in front", {1.f, 0.3f, 0}},
+                        {"at the wall", {0, 0, 3}},    {"behind", {0, 0, 3.5f}},      {"in front", {-0.5f, 0, 1}},
+                        {"in front", {-0.6f, 0, 1}}};
   int restored = 0;
   for (const Step& st : steps) {
     mover->transform().localPosition = st.at;
