@@ -21,7 +21,6 @@
 #include "platform/render/render_backend.h"
 #include "platform/render/renderer.h"
 
-
 namespace {
 
 double ResidentMB() {
