@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Debug::Log(std::string("pondrel ") + PONDREL_VERSION + " data=" + Application::persistentDataPath());
-  if (options.seed) Random::InitState(*options.seed);
+  if (options.seed) Random::FixState(*options.seed);
   const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
   Debug::CloseLogFile();
   return code;

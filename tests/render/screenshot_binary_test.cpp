@@ -26,6 +26,6 @@ TEST(ScreenshotBinary, FastRunsWithOneSeedGiveTheSamePicture) {
   const std::string a = Shot(dir, "a", "7"), b = Shot(dir, "b", "7"), c = Shot(dir, "c", "8");
   ASSERT_GT(a.size(), 1000u);
   EXPECT_TRUE(a == b) << "the same seed, the same picture";
-  EXPECT_FALSE(a == c) << "the bubbles start elsewhere with another seed";
+  EXPECT_FALSE(a == c) << "another seed, another swim";
 }
 }  // namespace

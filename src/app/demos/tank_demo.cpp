@@ -183,7 +183,7 @@ class TankDemo : public Component {
 };
 
 void Build(const std::vector<std::string>& args) {
-  Random::InitState(11);  // the same swim every run, for screenshots
+  Random::InitDefaultState(11);  // the same swim every run, for screenshots
   Main* main = TankBuilder::Build();
   GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
   GameObject* demo = GameObject::Create("TankDemo");
