@@ -35,6 +35,8 @@ void BuildMainScene() {
     ui->main = main;
     ui->floor = main->substrateObject->parent();
     ui->mainCamera = GameObject::Find("Main Camera")->GetComponent<Camera>();
+    ui->levelBound = GameObject::Find("Tank/LevelBound");
+    ui->food = TankBuilder::FoodTemplate();
 
     GameObject::Create("SoundManager")->AddComponent<SoundManager>();
     GameObject::Create("AdMobControl")->AddComponent<AdMobControl>();

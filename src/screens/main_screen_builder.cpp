@@ -12,9 +12,9 @@
 #include "screens/fish_select_popup.h"
 #include "screens/hand_instruction.h"
 #include "screens/menu.h"
-#include "screens/ripple.h"
 #include "screens/screen_style.h"
 #include "screens/ui_manager.h"
+#include "tank/ripple.h"
 
 namespace {
 RectTransform* Place(GameObject* g, Vector2 anchor, Vector2 pivot, Vector2 pos, Vector2 size) {
@@ -179,6 +179,23 @@ std::shared_ptr<Material> ParticleMaterial(const std::string& sprite) {
   return material;
 }
 
+// The ring where the player tapped: the tank's ripple on the packaged picture, growing from 0.3.
+Template RippleTemplate() {
+  Template t;
+  t.name = "ripple";
+  t.ui = true;
+  t.build = [](GameObject& root) {
+    auto* image = root.AddComponent<Image>();
+    image->sprite = Sprite::Load("sprites/ripple.png");
+    image->color = Color(1, 1, 1, 0.85f);
+    image->raycastTarget = false;
+    root.rectTransform()->sizeDelta = {260, 260};
+    root.transform().localScale = Vector3(0.3f);
+    root.AddComponent<Ripple>();
+  };
+  return t;
+}
+
 void BuildParticles(UIManager* ui) {
   // Bubbles rise through the water at once; sparkles follow a second later when the water is clean.
   GameObject* bubbles = GameObject::Create("CleanupParticle");
@@ -245,7 +262,7 @@ void MainScreenBuilder::Build(UIManager* ui, GameObject* canvas) {
   ui->handClean = clean;
   ui->handFeed = feed;
 
-  ui->ripple = Ripple::MakeTemplate();
+  ui->ripple = RippleTemplate();
   ui->fishSelectPopupTemplate = FishSelectPopup::MakeTemplate();
   BuildParticles(ui);
 }

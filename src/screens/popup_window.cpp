@@ -47,6 +47,13 @@ void PopupWindow::Show(float delay, StartCallback start_callback, EndCallback en
                        bool showReward, float height) {
   PONDREL_ASSERT(window && btnOK && btnCancel && btnReward && cg,
                  "PopupWindow is not wired. Set cg, window and the three buttons when building the popup.");
+  if (txt) {
+    // The first line of the message, for the log of a run.
+    const std::string& m = txt->text;
+    const size_t from = m.find_first_not_of('\n');
+    const std::string line = from == std::string::npos ? "" : m.substr(from, m.find('\n', from) - from);
+    Debug::Log("PopupWindow: " + line + (_isActive ? " (replacing an open popup)" : ""));
+  }
   _isActive = true;
   _start_callback = std::move(start_callback);
   _end_callback = std::move(end_callback);
@@ -103,6 +110,7 @@ void PopupWindow::OnBackKey() {
 
 void PopupWindow::Close(CLOSE_TYPE type) {
   if (!_isActive) return;
+  Debug::Log("PopupWindow: closed with " + std::to_string(static_cast<int>(type)));
   gameObject()->SetActive(false);
   _isActive = false;
   // A copy: the callback may Show the next popup, which replaces _end_callback while it runs.

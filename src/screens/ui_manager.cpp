@@ -16,6 +16,7 @@
 #include "services/remote_config_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "tank/main.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
@@ -471,7 +472,9 @@ void UIManager::RestoreAllFish() {
 Task UIManager::RestoreAllFishTask() {
   co_await NextFrame{};
   co_await NextFrame{};
-  // The owned fish's bodies are made by the flock manager here (the tank's restore loop).
+  if (BoidsManager::hasInstance() || Scene::active()->FindObjectOfType<BoidsManager>()) {
+    BoidsManager::instance()->RestoreAllFish();
+  }
   FishData::CheckSize();
   if (Main* m = main.Get()) {
     m->UpdateSubstrate();
