@@ -50,10 +50,10 @@ shot 4_tutorial_cleaning
 click 80 890 3.4         # clean up: the popup comes at 2.7 s
 shot 5_cleaning_popup
 click 270 573 1.5        # OK
-for _ in 1 2 3; do click 270 520 0.6; done
-sleep 1.2
-shot 6_after_feeding
-click 270 573 1.0        # the feeding popup's OK, when the fish could eat
+for _ in $(seq 10); do click 270 520 1.2; done   # pellets until the fish are full
+sleep 1.5
+shot 6_after_feeding     # the feeding popup
+click 270 573 1.5        # its OK
 click 460 890 1.2        # clock mode
 shot 7_clock_portrait
 xdotool windowmove "$win" 0 0
@@ -69,9 +69,9 @@ for f in 1_instruction 5_cleaning_popup 6_after_feeding 9_landscape; do
 done
 # What a player must be able to read: the status line and the popups' texts.
 if [ "${lang%%_*}" = ja ]; then
-  want=("1_instruction:金魚" "5_cleaning_popup:300G" "6_after_feeding:清潔")
+  want=("1_instruction:金魚" "5_cleaning_popup:300G" "6_after_feeding:清潔" "9_landscape:清潔")
 else
-  want=("1_instruction:goldfish" "5_cleaning_popup:300G" "6_after_feeding:Cleanness")
+  want=("1_instruction:goldfish" "5_cleaning_popup:300G" "6_after_feeding:Cleanness" "9_landscape:Cleanness")
 fi
 status=0
 for w in "${want[@]}"; do
