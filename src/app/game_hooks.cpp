@@ -4,6 +4,7 @@
 #include "clock/time_server.h"
 #include "platform/engine/engine.h"
 #include "screens/popup_window.h"
+#include "services/ad_mob_control.h"
 #include "screens/ui_manager.h"
 #include "state/fish_data.h"
 #include "tank/fish_type.h"
@@ -15,6 +16,7 @@ void InstallGameHooks() {
   FishData::resizeFishBody = [](GameObject* body, float scale) {
     if (auto* type = body->GetComponent<FishType>()) type->UpdateScale(scale);
   };
+  AdMobControl::showRewardEarnedPopupHook = [] { UIManager::ShowRewardEarnedPopup(); };
   Main::substrateChanged = [] {
     if (UIManager* ui = UIManager::instance()) ui->UpdateFloorPosition();
   };

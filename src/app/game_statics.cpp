@@ -3,7 +3,9 @@
 #include "clock/time_server.h"
 #include "core/settings.h"
 #include "screens/ui_manager.h"
+#include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
+#include "platform/sdk/main_loop_queue.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
@@ -16,7 +18,9 @@ void ResetGameStatics() {
   Main::Reset();       // tank
   TankLayout::Reset();
   TimeServer::Reset();        // clock (and the trusted time in core)
-  AnalyticsManager::Reset();  // services
+  AdMobControl::Reset();  // services (and both ad networks)
+  AnalyticsManager::Reset();
+  MainLoopQueue::Reset();
   SoundManager::Reset();
   DataManager::Reset();  // state
   FishData::Reset();

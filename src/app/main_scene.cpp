@@ -6,7 +6,7 @@
 #include "platform/ui/ui.h"
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
-#include "services/ad_mob_control.h"
+#include "services/services_builder.h"
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "tank/main.h"
@@ -30,7 +30,7 @@ void BuildMainScene() {
     ui->mainCamera = GameObject::Find("Main Camera")->GetComponent<Camera>();
 
     GameObject::Create("SoundManager")->AddComponent<SoundManager>();
-    GameObject::Create("AdMobControl")->AddComponent<AdMobControl>();
+    ServicesBuilder::Build();
     GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
 
     // The screen canvas; the popup is its last child so it stays in front of every panel.

@@ -1,9 +1,67 @@
 #pragma once
-// AdMobControl: the rewarded-video service. Init() starts it once the trusted clock has synchronised;
+// AdMobControl: the rewarded-video service and the entry point of every caller. It drives the primary ad
+// network until that fails to load or to show a video; from then on, for the rest of the run, every call
+// goes to AdAlternateManager (useAlternateAds). Init() starts both once the trusted clock has synchronised;
 // it may throw, and its caller reports that to analytics.
+//
+// The primary network raises its events on its own thread: the opening and earned events only write the
+// atomics volumeFlag and rewardEarned, everything else is queued to the main loop. Popup, gold, count and
+// volume all change in the frame step.
+//
+// Every show ends in exactly one OnEndReward: a video the network never reports back ends as a failure after
+// SHOW_TIMEOUT, and an initialisation or a load that never answers counts as a failure of the network, so no
+// video keeps the sound muted or the game held for the rest of the run.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "core/scene_instance.h"
+#include "platform/sdk/primary_ads.h"
 
 class AdMobControl : public SceneInstance<AdMobControl> {
  public:
+  static constexpr int32_t REWARD_GOLD = 200;
+  static constexpr double INIT_TIMEOUT = 15;  // game seconds
+  static constexpr double LOAD_TIMEOUT = 30;
+  static constexpr double SHOW_TIMEOUT = 90;
+  static constexpr const char* DEFAULT_UNIT_ID = "ca-app-pub-0000000000000000/0000000000";
+
+  static inline bool useAlternateAds = false;
+  static inline std::string rewardUnitId;  // ads.primary.unit_id, read at Init
+  static inline std::atomic<bool> rewardEarned{false};
+  // Pays the reward and shows the popup (UIManager::ShowRewardEarnedPopup, installed by the app).
+  static inline std::function<void()> showRewardEarnedPopupHook;
+
+  // A video is running (the alternate network's flag while useAlternateAds).
+  static bool rewardShowing();
+  // Starts both networks once; nothing before the first successful time synchronisation.
   static void Init();
+  // The statics as at start; waits for the networks' threads (tests).
+  static void Reset();
+  // The shared half of the frame step once a video has paid: popup and gold, the day's count, the daily-limit
+  // event.
+  static void CountRewardedVideo();
+
+  void RequestReward();
+  bool IsRewardLoaded(bool checkDailyLimit);
+  bool ShowReward(bool checkDailyLimit);
+  void OnEndReward(bool normal);
+
+  std::shared_ptr<primary_ads::RewardedAd> rewardedAd;
+  bool inited = false;
+  // Written on the network's thread; shared with its handlers so it outlives this component.
+  std::shared_ptr<std::atomic<int>> volumeFlag = std::make_shared<std::atomic<int>>(-1);
+  bool showRewardEarnedPopup = false;
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void InitNetworks();
+  void SwitchToAlternate();
+  primary_ads::RewardedAdHandlers Handlers();
+
+  static inline bool _rewardShowing = false;
 };

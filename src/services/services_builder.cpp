@@ -1,0 +1,12 @@
+#include "services/services_builder.h"
+
+#include "platform/engine/engine.h"
+#include "platform/sdk/main_loop_queue.h"
+#include "services/ad_alternate_manager.h"
+#include "services/ad_mob_control.h"
+
+void ServicesBuilder::Build() {
+  GameObject::Create("SdkMainLoop")->AddComponent<MainLoopPump>();
+  GameObject::Create("AdMobControl")->AddComponent<AdMobControl>();
+  GameObject::Create("AdAlternateManager")->AddComponent<AdAlternateManager>();
+}
