@@ -5,6 +5,7 @@
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/sdk/main_loop_queue.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
@@ -19,6 +20,7 @@ void ResetGameStatics() {
   TankLayout::Reset();
   TimeServer::Reset();        // clock (and the trusted time in core)
   AdMobControl::Reset();  // services (and both ad networks)
+  AudioListener::Reset();
   AnalyticsManager::Reset();
   MainLoopQueue::Reset();
   SoundManager::Reset();

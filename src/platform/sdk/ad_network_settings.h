@@ -2,7 +2,7 @@
 // AdNetworkSettings: how the local ad networks behave, from the ads.* settings, so a run can make them
 // fail or hang to exercise the game's fallbacks:
 //   ads.primary.unit_id       "ca-app-pub-<16 digits>/<10 digits>"; another form fails every load
-//   ads.primary.fail_init     "true": initialisation fails; "hang": it never completes
+//   ads.primary.fail_init     "true": initialisation fails; "hang": it never completes; "throw": it throws
 //   ads.primary.fail_load     "true": loads fail; "hang": they never answer
 //   ads.primary.fail_show     "true": shows fail; "hang": a show is never reported again
 //   ads.alternate.game_id     seven decimal digits; another form is reported as an error at initialisation

@@ -60,7 +60,9 @@ bool Advertisement::isInitialized() {
   return S().initialized;
 }
 
-bool Advertisement::isSupported() { return true; }
+bool Advertisement::isSupported() {
+  return true;
+}
 
 void Advertisement::Initialize(const std::string& gameId, bool /*testMode*/) {
   if (!IsGameId(gameId)) {
@@ -100,15 +102,16 @@ void Advertisement::Show(const std::string& placementId) {
   {
     std::lock_guard lock(S().mutex);
     if (!(placementId == REWARDED_PLACEMENT && S().initialized && S().ready)) {
-      Worker().Post([placementId] {
-        Notify([&](Listener& l) { l.OnAdsDidFinish(placementId, ShowResult::Failed); });
-      });
+      Worker().Post([placementId] { Notify([&](Listener& l) { l.OnAdsDidFinish(placementId, ShowResult::Failed); }); });
       return;
     }
     S().ready = false;
   }
   const AdFault fault = AdNetworkSettings::Fault("alternate.fail");
-  if (fault == AdFault::Hang) return;
+  if (fault == AdFault::Hang) {  // the video is never reported; the placement loads again all the same
+    LoadPlacement();
+    return;
+  }
   if (fault == AdFault::Error) {
     Worker().Post([] { Notify([](Listener& l) { l.OnAdsDidError("The video player stopped."); }); });
     LoadPlacement();
@@ -131,7 +134,9 @@ void Advertisement::Show(const std::string& placementId) {
   VideoSequence::Play("alternate network", AdNetworkSettings::Seconds("video_seconds", 15), std::move(events));
 }
 
-void Advertisement::WaitIdle() { Worker().WaitIdle(); }
+void Advertisement::WaitIdle() {
+  Worker().WaitIdle();
+}
 
 void Advertisement::Reset() {
   WaitIdle();

@@ -1,7 +1,8 @@
 #include "platform/sdk/primary_ads.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 
 #include "platform/sdk/ad_network_settings.h"
 #include "platform/sdk/main_loop_queue.h"
@@ -19,6 +20,7 @@ constexpr const char* kAdapter = "LocalHouseReelAdapter";
 }  // namespace
 
 void MobileAds::Initialize(std::function<void(bool)> done) {
+  if (AdNetworkSettings::Get("primary.fail_init") == "throw") throw std::runtime_error("no application id");
   const AdFault fault = AdNetworkSettings::Fault("primary.fail_init");
   if (fault == AdFault::Hang) return;
   Worker().Post(
@@ -30,11 +32,17 @@ void MobileAds::Initialize(std::function<void(bool)> done) {
       0.05);
 }
 
-bool MobileAds::initialized() { return g_initialized; }
+bool MobileAds::initialized() {
+  return g_initialized;
+}
 
-void MobileAds::RunOnMainLoop(std::function<void()> action) { MainLoopQueue::Post(std::move(action)); }
+void MobileAds::RunOnMainLoop(std::function<void()> action) {
+  MainLoopQueue::Post(std::move(action));
+}
 
-void MobileAds::WaitIdle() { Worker().WaitIdle(); }
+void MobileAds::WaitIdle() {
+  Worker().WaitIdle();
+}
 
 void MobileAds::Reset() {
   WaitIdle();

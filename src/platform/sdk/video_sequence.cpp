@@ -116,13 +116,16 @@ void VideoSequence::Update() {
       countdown_->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(remainingSeconds()))) + " s";
     } else {
       const double left = length_ + END_CARD_SECONDS - elapsed;
-      countdown_->text = "Reward earned · closes in " + std::to_string(static_cast<int>(std::ceil(std::max(0.0, left))));
+      countdown_->text =
+          "Reward earned · closes in " + std::to_string(static_cast<int>(std::ceil(std::max(0.0, left))));
     }
   }
   if (completed_ && elapsed >= length_ + END_CARD_SECONDS) Finish();
 }
 
-void VideoSequence::OnClickClose() { Finish(); }
+void VideoSequence::OnClickClose() {
+  Finish();
+}
 
 void VideoSequence::Finish() {
   if (closed_) return;
