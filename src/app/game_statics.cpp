@@ -7,6 +7,7 @@
 #include "services/analytics_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/sdk/main_loop_queue.h"
+#include "platform/sdk/notification_service.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
@@ -23,6 +24,7 @@ void ResetGameStatics() {
   AudioListener::Reset();
   AnalyticsManager::Reset();
   MainLoopQueue::Reset();
+  NotificationService::Set(nullptr);
   SoundManager::Reset();
   DataManager::Reset();  // state
   FishData::Reset();

@@ -16,6 +16,7 @@ struct Options {
   std::string screenshotFile;
   double screenshotAt = -1;
   std::vector<std::string> demo;  // name and its arguments
+  bool reminderAgent = false;     // wait for the scheduled reminder, show it, exit
 };
 
 // Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to go on.

@@ -14,6 +14,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_clock.h"
 #include "platform/render/gl_renderer.h"
+#include "services/notifications_manager.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ int RunWindowed(const Options& o) {
 
   BuildStartScene(o, demo);
   const int code = app.Run(o.runSeconds);
+  NotificationsManager::OnGameQuit();  // the scene still exists: quitting is also going to the background
   // The scene outlives the devices; its audio sources then talk to the built-in null device.
   AudioDevice::Set(nullptr);
   Device::Set(nullptr);

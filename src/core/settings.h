@@ -19,6 +19,7 @@ struct Settings {
   std::string translateUrl = "https://pondrel.invalid/translate";
   std::string storeUrl = "https://pondrel.invalid/store";
   std::string fontFile;  // empty: ask fontconfig
+  bool notificationsEnabled = true;  // reminders while the game is not in use
 
   static Settings& Current();
 };
