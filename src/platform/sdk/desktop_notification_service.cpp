@@ -39,7 +39,7 @@ DesktopNotificationService::~DesktopNotificationService() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  Poke();
+  Wake();
   if (thread_.joinable()) thread_.join();
   delete bus_;
   if (wakeFd_ >= 0) close(wakeFd_);
@@ -49,9 +49,13 @@ int64_t DesktopNotificationService::Now() const {
   return config_.nowUnix ? config_.nowUnix() : ReminderTimer::SystemNowUnix();
 }
 
-void DesktopNotificationService::Poke() {
+void DesktopNotificationService::Wake() {
   const uint64_t one = 1;
   if (wakeFd_ >= 0) (void)!write(wakeFd_, &one, sizeof one);
+}
+
+void DesktopNotificationService::Poke() {
+  Post([] {});
 }
 
 void DesktopNotificationService::Post(std::function<void()> job) {
@@ -59,7 +63,7 @@ void DesktopNotificationService::Post(std::function<void()> job) {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
   }
-  Poke();
+  Wake();
 }
 
 void DesktopNotificationService::WaitIdle() {
@@ -80,30 +84,27 @@ void DesktopNotificationService::Run() {
   while (true) {
     std::deque<std::function<void()>> jobs;
     {
-      std::unique_lock lock(mutex_);
+      std::lock_guard lock(mutex_);
       jobs.swap(jobs_);
-      busy_ = !jobs.empty();
-      if (jobs.empty()) idle_.notify_all();
-      if (stopping_ && jobs.empty()) return;
+      busy_ = true;
     }
     for (auto& job : jobs) job();
+    if (pending_ && Now() >= pending_->fireAtUnix) ShowDue();
     {
       std::lock_guard lock(mutex_);
       busy_ = false;
       if (!jobs_.empty()) continue;
       idle_.notify_all();
+      if (stopping_) return;
     }
-    uint64_t drained = 0;
     if (pending_) {
-      if (timer.WaitUntil(
-              pending_->fireAtUnix, [this] { return Now(); }, wakeFd_) == ReminderTimer::Result::Due) {
-        ShowDue();
-        continue;
-      }
+      timer.WaitUntil(
+          pending_->fireAtUnix, [this] { return Now(); }, wakeFd_);
     } else {
       pollfd fd{wakeFd_, POLLIN, 0};
       poll(&fd, 1, -1);
     }
+    uint64_t drained = 0;
     (void)!read(wakeFd_, &drained, sizeof drained);
   }
 }
@@ -151,7 +152,7 @@ void DesktopNotificationService::DropPending() {
 void DesktopNotificationService::RegisterChannel(const std::string& id, const std::string& name,
                                                  const std::string& description, Importance) {
   // The desktop has no channels; the urgency hint carries the importance.
-  Debug::Log("Notifications: channel " + id + " (" + name + ": " + description + ")");
+  Debug::Log("Notification channel " + id + " (" + name + ": " + description + ")");
 }
 
 void DesktopNotificationService::SendNotification(const LocalNotification& n, const std::string&) {

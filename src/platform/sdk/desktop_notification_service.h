@@ -45,6 +45,7 @@ class DesktopNotificationService : public NotificationService {
 
  private:
   void Post(std::function<void()> job);
+  void Wake();
   void Run();
   void ShowDue();
   void CloseShown();

@@ -53,14 +53,17 @@ int RunReminderAgent(const std::string& dataFolder) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // from here on a stop signal ends the agent at once
   if (result == ReminderTimer::Result::Woken) return 0;
 
-  // The game may have withdrawn or replaced it meanwhile.
+  // The game may have withdrawn or replaced it meanwhile, or a newer agent taken it over.
   state = store.Load();
-  if (!state.pending || state.pending->token != mine.token) return 0;
+  if (!state.pending || state.pending->token != mine.token || state.agentPid != getpid()) return 0;
   DbusNotifier notifier;
   std::string error;
   const uint32_t id = notifier.Notify(mine.title, mine.body, mine.icon, error);
   state.pending.reset();
-  if (id) state.shown.push_back(id);
+  if (id)
+    state.shown.push_back(id);
+  else
+    state.agentPid = 0;
   store.Save(state);
   if (!id) {
     Say(error);
