@@ -2,18 +2,23 @@
 
 #include <memory>
 
+#include "core/settings.h"
 #include "platform/engine/application.h"
+#include "platform/sdk/autostart_entry.h"
 #include "platform/sdk/desktop_notification_service.h"
 
 namespace {
 std::unique_ptr<DesktopNotificationService> g_notifications;
 }
 
-void StartDesktopServices() {
+void StartDesktopServices(bool headless) {
   DesktopNotificationService::Config config;
   config.dataFolder = Application::persistentDataPath();
   // The small icon: a goldfish of the packaged pictures.
   config.iconPath = Application::resourcesPath() + "/thumbs/thumb0.png";
+  // Headless runs are automation: they leave no agent and no autostart entry behind unless asked to.
+  config.handOffAtQuit = Settings::Current().notificationsAgent.value_or(!headless);
+  if (!headless) config.autostartFolder = AutostartEntry::DefaultFolder();
   g_notifications = std::make_unique<DesktopNotificationService>(config);
   NotificationService::Set(g_notifications.get());
 }

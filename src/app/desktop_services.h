@@ -3,5 +3,5 @@
 // over D-Bus with its reminder agent.
 #include "platform/sdk/reminder_agent.h"
 
-void StartDesktopServices();
+void StartDesktopServices(bool headless);
 void StopDesktopServices();

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   // SIGTERM and Ctrl-C end the game as the quit confirmation does, so the reminder is still scheduled.
   signal(SIGTERM, [](int) { Application::Quit(0); });
   signal(SIGINT, [](int) { Application::Quit(0); });
-  StartDesktopServices();
+  StartDesktopServices(options.headless);
   const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
   StopDesktopServices();
   Debug::CloseLogFile();

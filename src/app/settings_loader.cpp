@@ -93,6 +93,9 @@ bool LoadSettingsText(const std::string& text, const std::string& path, Settings
     } else if (key == "notifications.enabled") {
       if (!value->is_boolean()) return fail("true or false");
       s.notificationsEnabled = value->get<bool>();
+    } else if (key == "notifications.agent") {
+      if (!value->is_boolean()) return fail("true or false");
+      s.notificationsAgent = value->get<bool>();
     } else {
       Debug::LogWarning(path + ": unknown settings key \"" + key + "\" ignored");
     }

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "platform/engine/wall_clock.h"
+#include "platform/sdk/autostart_entry.h"
 #include "platform/sdk/desktop_notification_service.h"
 #include "platform/sdk/reminder_store.h"
 #include "private_bus.h"
@@ -29,6 +31,7 @@ class DbusNotificationsTest : public ::testing::Test {
     server = std::make_unique<NotificationServer>(bus->address());
     ASSERT_TRUE(server->ok());
     fakeNow = std::time(nullptr);
+    setenv("XDG_CONFIG_HOME", busDir.File("config").c_str(), 1);  // an agent never touches the real one
   }
   void TearDown() override {
     NotificationService::Set(nullptr);
@@ -36,6 +39,7 @@ class DbusNotificationsTest : public ::testing::Test {
     server.reset();
     bus.reset();
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_CONFIG_HOME");
   }
   // The game's scene with the reminders; the device clock stands at `local`.
   void StartGame(DateTime local) {
@@ -169,8 +173,13 @@ std::string LocalText(int64_t unix) {
 TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   const std::string pondrel = std::string(PONDREL_BINARY_DIR) + "/pondrel";
   const std::string data = app.dataDir() + "/player";
+  const std::string agentOn = app.dataDir() + "/agent.json";
+  WriteFile(agentOn, R"({"notifications": {"agent": true}})");
   // The game runs and quits: quitting schedules the reminder and hands it to an agent.
-  ASSERT_EQ(WaitExit(Spawn({pondrel, "--headless", "--fast", "--run-seconds", "1", "--data-dir", data}), 60'000), 0);
+  ASSERT_EQ(
+      WaitExit(Spawn({pondrel, "--headless", "--fast", "--run-seconds", "1", "--config", agentOn, "--data-dir", data}),
+               60'000),
+      0);
   ReminderStore store(data);
   ReminderState left = store.Load();
   ASSERT_TRUE(left.pending);
@@ -209,4 +218,19 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   ASSERT_TRUE(server->WaitForCloses(1, kWaitMs));
   EXPECT_EQ(server->closes().at(0), shown.id);
   EXPECT_FALSE(store.Load().pending);
+}
+
+TEST(AutostartEntry, RunsTheAgentWithTheDataFolderQuoted) {
+  const std::string text = AutostartEntry::Text("/opt/pondrel/bin/pondrel", "/home/a b/$HOME/\"x\"/100%");
+  EXPECT_THAT(text, ::testing::HasSubstr("[Desktop Entry]\nType=Application\n"));
+  EXPECT_THAT(text,
+              ::testing::HasSubstr(
+                  R"(Exec="/opt/pondrel/bin/pondrel" --reminder-agent --data-dir "/home/a b/\\$HOME/\\"x\\"/100%%")"
+                  "\n"));
+  TempDir dir;
+  ASSERT_TRUE(AutostartEntry::Install(dir.File("autostart"), "/usr/bin/pondrel", "/data"));
+  EXPECT_EQ(ReadFile(dir.File("autostart/pondrel-reminder.desktop")),
+            AutostartEntry::Text("/usr/bin/pondrel", "/data"));
+  AutostartEntry::Remove(dir.File("autostart"));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("autostart/pondrel-reminder.desktop")));
 }

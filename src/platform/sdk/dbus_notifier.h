@@ -18,6 +18,8 @@ class DbusNotifier {
   // Shows a notification with a default action; the id the service gave it, or 0.
   uint32_t Notify(const std::string& summary, const std::string& body, const std::string& icon, std::string& error);
   bool Close(uint32_t id, std::string& error);
+  // Whether a session bus answers.
+  bool Reachable(std::string& error) { return Connect(error); }
   // Waits up to `timeoutMs` for the service to report the default action (true) or the notification
   // closed (false) for `id`.
   bool WaitForDefaultAction(uint32_t id, int timeoutMs);

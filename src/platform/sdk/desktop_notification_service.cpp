@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/engine/log.h"
+#include "platform/sdk/autostart_entry.h"
 #include "platform/sdk/dbus_notifier.h"
 #include "platform/sdk/reminder_timer.h"
 
@@ -147,6 +148,7 @@ void DesktopNotificationService::DropPending() {
   pending_.reset();
   // An agent from an earlier run may still be waiting for it.
   ReminderStore::StopAgent(store_.Load().agentPid);
+  AutostartEntry::Remove(config_.autostartFolder);
 }
 
 void DesktopNotificationService::RegisterChannel(const std::string& id, const std::string& name,
@@ -203,7 +205,21 @@ void DesktopNotificationService::OnAppQuit() {
   bool hand = false;
   Post([&] { hand = pending_.has_value(); });
   WaitIdle();
-  if (hand) SpawnAgent();
+  if (!hand) return;
+  if (!config_.handOffAtQuit) {
+    Debug::Log("Notifications: the waiting reminder is not handed on in this run");
+    return;
+  }
+  // Only where a notification could ever be shown.
+  bool reachable = false;
+  Post([&] {
+    if (!bus_) bus_ = new Bus;
+    std::string error;
+    reachable = bus_->notifier.Reachable(error);
+    if (!reachable) Report(error);
+  });
+  WaitIdle();
+  if (reachable) SpawnAgent();
 }
 
 void DesktopNotificationService::SpawnAgent() {

@@ -25,6 +25,8 @@ class DesktopNotificationService : public NotificationService {
     std::string iconPath;                   // the installed icon for the notification's small icon
     std::vector<std::string> agentCommand;  // empty: this program with --reminder-agent --data-dir
     std::function<int64_t()> nowUnix;       // empty: the system clock
+    std::string autostartFolder;            // where the agent's autostart entry goes; empty: none
+    bool handOffAtQuit = true;              // start the reminder agent when quitting with one waiting
   };
   explicit DesktopNotificationService(Config config);
   ~DesktopNotificationService() override;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/sdk/autostart_entry.h"
 #include "platform/sdk/dbus_notifier.h"
 #include "platform/sdk/reminder_store.h"
 #include "platform/sdk/reminder_timer.h"
@@ -32,7 +33,10 @@ void StartGame(const std::string& dataFolder) {
 int RunReminderAgent(const std::string& dataFolder) {
   ReminderStore store(dataFolder);
   ReminderState state = store.Load();
-  if (!state.pending) return 0;
+  if (!state.pending) {
+    AutostartEntry::Remove(AutostartEntry::DefaultFolder());  // nothing left to re-arm after a reboot
+    return 0;
+  }
   if (state.agentPid != getpid()) ReminderStore::StopAgent(state.agentPid);  // one agent at a time
   state.agentPid = getpid();
   if (!store.Save(state)) {
