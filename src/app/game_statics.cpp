@@ -5,6 +5,7 @@
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
+#include "services/remote_config_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/sdk/main_loop_queue.h"
 #include "platform/sdk/notification_service.h"
@@ -23,6 +24,7 @@ void ResetGameStatics() {
   AdMobControl::Reset();  // services (and both ad networks)
   AudioListener::Reset();
   AnalyticsManager::Reset();
+  RemoteConfigManager::Reset();
   MainLoopQueue::Reset();
   NotificationService::Set(nullptr);
   SoundManager::Reset();

@@ -5,10 +5,12 @@
 #include "services/ad_alternate_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/notifications_manager.h"
+#include "services/remote_config_manager.h"
 
 void ServicesBuilder::Build() {
   GameObject::Create("SdkMainLoop")->AddComponent<MainLoopPump>();
   GameObject::Create("AdMobControl")->AddComponent<AdMobControl>();
   GameObject::Create("AdAlternateManager")->AddComponent<AdAlternateManager>();
   GameObject::Create("NotificationsManager")->AddComponent<NotificationsManager>();
+  GameObject::Create("RemoteConfigManager")->AddComponent<RemoteConfigManager>();
 }
