@@ -1,6 +1,7 @@
 #include "tank/main.h"
 
 #include <exception>
+#include <iterator>
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
@@ -9,6 +10,7 @@
 #include "platform/render/renderer.h"
 #include "platform/storage/save_file.h"
 #include "services/analytics_manager.h"
+#include "state/catalogue.h"
 #include "state/data_manager.h"
 #include "text/language_helper.h"
 
@@ -36,8 +38,9 @@ std::string SaveErrorText(TextType type) {
 }  // namespace
 
 std::vector<Color> Main::DefaultBgColors() {
-  const int rgb[8][3] = {{20, 20, 70}, {70, 60, 20}, {20, 70, 26}, {70, 26, 20},
-                         {70, 70, 70}, {10, 10, 50}, {50, 30, 10}, {25, 20, 50}};
+  const int rgb[][3] = {{20, 20, 70}, {70, 60, 20}, {20, 70, 26}, {70, 26, 20},
+                        {70, 70, 70}, {10, 10, 50}, {50, 30, 10}, {25, 20, 50}};
+  static_assert(std::size(rgb) == catalogue::BACKGROUND_NUM, "one water tint per background");
   std::vector<Color> colors;
   for (const auto& c : rgb) colors.emplace_back(c[0] / 255.f, c[1] / 255.f, c[2] / 255.f, 1.f);
   return colors;
@@ -86,12 +89,14 @@ void Main::UpdateBG() {
 }
 
 void Main::ApplyBG(int bg) {
+  Debug::Log("Main: bg_type " + std::to_string(bg));
   if (bgMaterial && InTable(bgTextures, bg, "bg_type")) bgMaterial->SetMainTexture(bgTextures[bg]);
   if (InTable(bgColors, bg, "bg_type")) RenderSettings::fogColor = bgColors[bg];
 }
 
 void Main::UpdateSubstrate() {
   const int substrate = DataManager::substrate;
+  Debug::Log("Main: substrate " + std::to_string(substrate));
   if (GameObject* layer = substrateObject.Get()) {
     layer->SetActive(substrate > 0);
     auto* renderer = layer->GetComponent<MeshRenderer>();
@@ -112,6 +117,7 @@ void Main::UpdatePlant() {
 void Main::Replace(Ref<GameObject>& slot, const std::vector<Template>& templates, int index, const char* what) {
   if (GameObject* old = slot.Get()) GameObject::Destroy(old);
   slot = nullptr;
+  Debug::Log(std::string("Main: ") + what + " " + std::to_string(index));
   if (index <= 0 || !InTable(templates, index, what)) return;
   GameObject* parent = substrateObject ? substrateObject->parent() : nullptr;
   slot = Scene::active()->Instantiate(templates[index], parent);

@@ -9,7 +9,7 @@
 #include "screens/ui_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
-#include "time_peers.h"
+#include "support/time_peers.h"
 
 namespace {
 constexpr uint32_t NTP_2023 = 3881520000u;  // 2023-01-01 00:00:00 UTC

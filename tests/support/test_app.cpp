@@ -2,7 +2,11 @@
 
 #include "app/game_hooks.h"
 #include "app/game_statics.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/engine/wall_clock.h"
+#include "platform/render/render_settings.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/font.h"
 #include "state/data_manager.h"
 
 TestApp::TestApp() : app_(scene_, clock_), device_(&app_) {
@@ -12,6 +16,10 @@ TestApp::TestApp() : app_(scene_, clock_), device_(&app_) {
   Input::Reset();
   Screen::Reset();
   Application::Reset();
+  RenderSettings::Reset();
+  AudioListener::Reset();
+  EventSystem::Reset();
+  Font::ResetDefault();
   Application::SetPersistentDataPath(dir_.path());
   Application::SetResourcesPath(std::string(PONDREL_BINARY_DIR_FOR_TESTS) + "/resources");
   DataManager::Open(dir_.path());

@@ -12,6 +12,7 @@
 #include "platform/storage/save_file.h"
 #include "screens/screen_fixture.h"
 #include "services/analytics_manager.h"
+#include "state/catalogue.h"
 #include "state/data_manager.h"
 #include "tank/util.h"
 #include "text/language_helper.h"
@@ -25,14 +26,17 @@ class MainTest : public ScreenFixture {
     GameObject* tank = GameObject::Create("Tank");
     main = tank->AddComponent<Main>();
     main->bgMaterial = std::make_shared<Material>(ShaderKind::Unlit);
-    for (int i = 0; i < 8; ++i) main->bgTextures.push_back(std::make_shared<Texture>(1, 1));
+    for (int i = 0; i < catalogue::BACKGROUND_NUM; ++i) main->bgTextures.push_back(std::make_shared<Texture>(1, 1));
     floor = GameObject::Create("floor", tank);
     GameObject* layer = GameObject::Create("substrate", floor);
     layer->AddComponent<MeshRenderer>()->sharedMaterial = std::make_shared<Material>();
     main->substrateObject = layer;
-    for (int i = 0; i < 5; ++i) main->substrateTextures.push_back(std::make_shared<Texture>(1, 1));
-    for (int i = 0; i <= 4; ++i) main->decoTemplates.push_back({"deco" + std::to_string(i), [](GameObject&) {}});
-    for (int i = 0; i <= 2; ++i) main->plantTemplates.push_back({"plant" + std::to_string(i), [](GameObject&) {}});
+    for (int i = 0; i <= catalogue::SUBSTRATE_NUM; ++i)
+      main->substrateTextures.push_back(std::make_shared<Texture>(1, 1));
+    for (int i = 0; i <= catalogue::DECO_NUM; ++i)
+      main->decoTemplates.push_back({"deco" + std::to_string(i), [](GameObject&) {}});
+    for (int i = 0; i <= catalogue::PLANT_NUM; ++i)
+      main->plantTemplates.push_back({"plant" + std::to_string(i), [](GameObject&) {}});
     manager->main = main;
     manager->floor = floor;
   }
