@@ -122,6 +122,18 @@ TEST_F(DbusNotificationsTest, AQuickReturnWithdrawsTheReminderJustScheduled) {
   EXPECT_FALSE(ReminderStore(app.dataDir()).Load().pending);
 }
 
+TEST_F(DbusNotificationsTest, ANewScheduleReplacesTheWaitingOne) {
+  StartGame(DateTime(2026, 6, 10, 12, 0));
+  NotificationsManager::instance()->AddSchedule("first", "one", 1, 60, NotificationsManager::ChannelId);
+  NotificationsManager::instance()->AddSchedule("second", "two", 1, 120, NotificationsManager::ChannelId);
+  service->WaitIdle();
+  MoveClockTo(fakeNow + 3600);
+  ASSERT_TRUE(server->WaitForNotifies(1, kWaitMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(server->notifies().size(), 1u);
+  EXPECT_EQ(server->notifies()[0].summary, "second");
+}
+
 TEST_F(DbusNotificationsTest, WithoutASessionBusOneLineIsLoggedAndTheGameGoesOn) {
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + busDir.File("none")).c_str(), 1);
   StartGame(DateTime(2026, 6, 10, 12, 0));
@@ -218,6 +230,20 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   ASSERT_TRUE(server->WaitForCloses(1, kWaitMs));
   EXPECT_EQ(server->closes().at(0), shown.id);
   EXPECT_FALSE(store.Load().pending);
+}
+
+TEST_F(DbusNotificationsTest, SigtermRunsTheBackgroundStep) {
+  const std::string data = app.dataDir() + "/player";
+  const pid_t game =
+      Spawn({std::string(PONDREL_BINARY_DIR) + "/pondrel", "--headless", "--run-seconds", "60", "--data-dir", data});
+  for (int i = 0; i < 3000 && !std::filesystem::exists(data + "/PondrelData.svk"); ++i) usleep(10'000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(game, SIGTERM);
+  EXPECT_EQ(WaitExit(game, 20'000), 0);
+  const auto left = ReminderStore(data).Load();
+  ASSERT_TRUE(left.pending);
+  EXPECT_FALSE(left.pending->title.empty());
+  EXPECT_EQ(left.agentPid, 0);  // headless runs hand nothing to an agent unless asked
 }
 
 TEST(AutostartEntry, RunsTheAgentWithTheDataFolderQuoted) {

@@ -140,8 +140,7 @@ class PrimaryFailure : public RewardedVideoTest, public ::testing::WithParamInte
 INSTANTIATE_TEST_SUITE_P(
     Faults, PrimaryFailure,
     ::testing::Values(PrimaryFault{"primary.fail_load", "true", "RewardedAdFailedToLoad", "No fill.", 0},
-                      PrimaryFault{"primary.unit_id", "my-unit", "RewardedAdFailedToLoad",
-                                   "Invalid ad unit id \"my-unit\".", 0},
+                      PrimaryFault{"primary.unit_id", "my-unit", "RewardedAdFailedToLoad", "Invalid ad unit id.", 0},
                       PrimaryFault{"primary.fail_load", "hang", "RewardedAdFailedToLoad", "load timed out",
                                    AdMobControl::LOAD_TIMEOUT},
                       PrimaryFault{"primary.fail_init", "hang", "RewardedAdFailedToLoad", "initialisation timed out",
@@ -230,4 +229,17 @@ TEST_F(RewardedVideoTest, AlternateListenerCallsChangeNothingUntilTheMainLoopRun
   EXPECT_GT(MainLoopQueue::pending(), 0u);
   app.Step();
   EXPECT_FALSE(AdMobControl::rewardShowing());
+}
+
+TEST_F(RewardedVideoTest, BadIdsAreReportedWithoutTheIdsThemselves) {
+  Settings::Current().ads["primary.unit_id"] = "secret-unit";
+  Settings::Current().ads["alternate.game_id"] = "secret-game";
+  Start();
+  EXPECT_TRUE(AdMobControl::useAlternateAds);
+  EXPECT_EQ(EventValue("AlternateAdError"), "Invalid game id.");
+  EXPECT_FALSE(ads()->IsRewardLoaded(true));
+  EXPECT_FALSE(ads()->ShowReward(true));
+  const std::string events = ReadFile(app.dataDir() + "/analytics.jsonl");
+  EXPECT_EQ(events.find("secret"), std::string::npos);
+  for (const auto& line : app.logLines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }

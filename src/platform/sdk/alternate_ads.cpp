@@ -66,7 +66,8 @@ bool Advertisement::isSupported() {
 
 void Advertisement::Initialize(const std::string& gameId, bool /*testMode*/) {
   if (!IsGameId(gameId)) {
-    Worker().Post([gameId] { Notify([&](Listener& l) { l.OnAdsDidError("Invalid game id \"" + gameId + "\""); }); });
+    // The id itself is a deployment secret: never in a message.
+    Worker().Post([] { Notify([](Listener& l) { l.OnAdsDidError("Invalid game id."); }); });
     return;
   }
   {

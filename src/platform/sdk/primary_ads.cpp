@@ -102,7 +102,7 @@ void RewardedAd::LoadAd() {
         if (!g_initialized) {
           error = "Internal error: the SDK is not initialised.";
         } else if (!IsValidAdUnitId(self->unitId_)) {
-          error = "Invalid ad unit id \"" + self->unitId_ + "\".";
+          error = "Invalid ad unit id.";  // the id itself is a deployment secret: never in a message
         } else if (fault != AdFault::None) {
           error = "No fill.";
         }
