@@ -1,5 +1,6 @@
 #include "app/desktop_services.h"
 
+#include <atomic>
 #include <memory>
 
 #include "core/settings.h"
@@ -9,6 +10,11 @@
 
 namespace {
 std::unique_ptr<DesktopNotificationService> g_notifications;
+std::atomic<bool> g_reminderChosen{false};  // set on the notification service's thread
+}  // namespace
+
+void ReminderChosenBackend::BeginFrame() {
+  if (g_reminderChosen.exchange(false) && bringUp_) bringUp_();
 }
 
 void StartDesktopServices(bool headless) {
@@ -19,6 +25,7 @@ void StartDesktopServices(bool headless) {
   // Headless runs are automation: they leave no agent and no autostart entry behind unless asked to.
   config.handOffAtQuit = Settings::Current().notificationsAgent.value_or(!headless);
   if (!headless) config.autostartFolder = AutostartEntry::DefaultFolder();
+  config.onOpened = [] { g_reminderChosen = true; };
   g_notifications = std::make_unique<DesktopNotificationService>(config);
   NotificationService::Set(g_notifications.get());
 }

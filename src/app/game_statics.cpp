@@ -2,13 +2,13 @@
 
 #include "clock/time_server.h"
 #include "core/settings.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/sdk/main_loop_queue.h"
+#include "platform/sdk/notification_service.h"
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
 #include "services/remote_config_manager.h"
-#include "platform/audio/audio_listener.h"
-#include "platform/sdk/main_loop_queue.h"
-#include "platform/sdk/notification_service.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
@@ -20,7 +20,7 @@ void ResetGameStatics() {
   UIManager::Reset();  // screens
   Main::Reset();       // tank
   TankLayout::Reset();
-  TimeServer::Reset();        // clock (and the trusted time in core)
+  TimeServer::Reset();    // clock (and the trusted time in core)
   AdMobControl::Reset();  // services (and both ad networks)
   AudioListener::Reset();
   AnalyticsManager::Reset();

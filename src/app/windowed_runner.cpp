@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/desktop_services.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
 #include "platform/audio/audio_device.h"
@@ -89,8 +90,11 @@ int RunWindowed(const Options& o) {
   app.AddBackend(&frame);
 
   BuildStartScene(o, demo);
+  ReminderChosenBackend reminderChosen([&device] { device.BringToFront(); });
+  app.AddBackend(&reminderChosen);
   const int code = app.Run(o.runSeconds);
   NotificationsManager::OnGameQuit();  // the scene still exists: quitting is also going to the background
+  app.RemoveBackend(&reminderChosen);
   // The scene outlives the devices; its audio sources then talk to the built-in null device.
   AudioDevice::Set(nullptr);
   Device::Set(nullptr);

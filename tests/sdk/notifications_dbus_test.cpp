@@ -13,6 +13,7 @@
 #include "platform/engine/wall_clock.h"
 #include "platform/sdk/autostart_entry.h"
 #include "platform/sdk/desktop_notification_service.h"
+#include "platform/sdk/main_loop_queue.h"
 #include "platform/sdk/reminder_store.h"
 #include "private_bus.h"
 #include "services/notifications_manager.h"
@@ -48,9 +49,13 @@ class DbusNotificationsTest : public ::testing::Test {
     config.dataFolder = app.dataDir();
     config.iconPath = "/usr/share/pondrel/small_icon.png";
     config.nowUnix = [this] { return fakeNow.load(); };
+    config.onOpened = [this] { ++opened; };
     service = std::make_unique<DesktopNotificationService>(config);
     NotificationService::Set(service.get());
-    app.scene().Build([] { GameObject::Create("NotificationsManager")->AddComponent<NotificationsManager>(); });
+    app.scene().Build([] {
+      GameObject::Create("SdkMainLoop")->AddComponent<MainLoopPump>();
+      GameObject::Create("NotificationsManager")->AddComponent<NotificationsManager>();
+    });
     app.Step();
     service->WaitIdle();
   }
@@ -65,6 +70,7 @@ class DbusNotificationsTest : public ::testing::Test {
   std::unique_ptr<NotificationServer> server;
   TestApp app;
   std::atomic<int64_t> fakeNow{0};
+  std::atomic<int> opened{0};  // set on the service's thread
   std::unique_ptr<DesktopNotificationService> service;
 };
 
@@ -102,6 +108,13 @@ TEST_P(ReminderLanguage, ShownAtItsTimeWhileMinimisedAndWithdrawnOnReturn) {
   ASSERT_GE(shown.actions.size(), 2u);
   EXPECT_EQ(shown.actions[0], "default");
   EXPECT_EQ(ReminderStore(app.dataDir()).Load().shown, std::vector<uint32_t>{shown.id});
+
+  // Choosing it brings the game up, also while the game is paused in the background.
+  server->EmitDefaultAction(shown.id + 1000);  // someone else's
+  server->EmitDefaultAction(shown.id);
+  for (int i = 0; i < 1000 && opened == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(opened, 1);
 
   app.app().SetPaused(false);
   service->WaitIdle();

@@ -66,11 +66,15 @@ NotificationServer::~NotificationServer() {
 
 void NotificationServer::Run() {
   while (!stop_) {
-    std::vector<uint32_t> emit;
+    std::vector<uint32_t> emit, choose;
     {
       std::lock_guard lock(mutex_);
       emit.swap(toEmit_);
+      choose.swap(toChoose_);
     }
+    for (uint32_t id : choose)
+      sd_bus_emit_signal(bus_, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked", "us",
+                         id, "default");
     for (uint32_t id : emit)
       sd_bus_emit_signal(bus_, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "NotificationClosed",
                          "uu", id, uint32_t{2});
@@ -165,6 +169,11 @@ bool NotificationServer::WaitForNotifies(size_t n, int timeoutMs) {
 bool NotificationServer::WaitForCloses(size_t n, int timeoutMs) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return closes_.size() >= n; });
+}
+
+void NotificationServer::EmitDefaultAction(uint32_t id) {
+  std::lock_guard lock(mutex_);
+  toChoose_.push_back(id);
 }
 
 void NotificationServer::EmitClosed(uint32_t id) {

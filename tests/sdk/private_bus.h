@@ -44,6 +44,8 @@ class NotificationServer {
   bool WaitForCloses(size_t n, int timeoutMs);
   // Tells the clients that a notification was dismissed.
   void EmitClosed(uint32_t id);
+  // Tells the clients that the player chose a notification.
+  void EmitDefaultAction(uint32_t id);
 
   // The bus's method handlers.
   static int OnNotify(sd_bus_message* m, void* self, sd_bus_error* e);
@@ -61,7 +63,7 @@ class NotificationServer {
   std::condition_variable changed_;
   std::vector<Notify> notifies_;
   std::vector<uint32_t> closes_;
-  std::vector<uint32_t> toEmit_;
+  std::vector<uint32_t> toEmit_, toChoose_;
   uint32_t nextId_ = 40;
   std::thread thread_;
 };

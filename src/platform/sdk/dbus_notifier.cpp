@@ -18,7 +18,35 @@ std::string Reason(int r, const sd_bus_error* e) {
 }  // namespace
 
 DbusNotifier::~DbusNotifier() {
+  sd_bus_slot_unref(actionSlot_);
   if (bus_) sd_bus_flush_close_unref(bus_);
+}
+
+void DbusNotifier::WatchDefaultActions(std::function<void(uint32_t)> handler) {
+  onDefault_ = std::move(handler);
+  std::string error;
+  if (actionSlot_ || !Connect(error)) return;
+  sd_bus_match_signal(
+      bus_, &actionSlot_, kService, kPath, kInterface, "ActionInvoked",
+      [](sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<DbusNotifier*>(userdata);
+        uint32_t id = 0;
+        const char* key = nullptr;
+        if (sd_bus_message_read(m, "us", &id, &key) >= 0 && key && std::strcmp(key, "default") == 0 && self->onDefault_)
+          self->onDefault_(id);
+        return 0;
+      },
+      this);
+}
+
+int DbusNotifier::fd() const {
+  return bus_ ? sd_bus_get_fd(bus_) : -1;
+}
+
+void DbusNotifier::Dispatch() {
+  if (!bus_) return;
+  while (sd_bus_process(bus_, nullptr) > 0) {
+  }
 }
 
 bool DbusNotifier::Connect(std::string& error) {

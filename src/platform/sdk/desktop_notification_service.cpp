@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <random>
@@ -98,15 +99,16 @@ void DesktopNotificationService::Run() {
       idle_.notify_all();
       if (stopping_) return;
     }
+    const int busFd = bus_ ? bus_->notifier.fd() : -1;
     if (pending_) {
-      timer.WaitUntil(
-          pending_->fireAtUnix, [this] { return Now(); }, wakeFd_);
+      timer.WaitUntil(pending_->fireAtUnix, [this] { return Now(); }, {wakeFd_, busFd});
     } else {
-      pollfd fd{wakeFd_, POLLIN, 0};
-      poll(&fd, 1, -1);
+      pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {busFd, POLLIN, 0}};
+      poll(fds, busFd >= 0 ? 2 : 1, -1);
     }
     uint64_t drained = 0;
     (void)!read(wakeFd_, &drained, sizeof drained);
+    if (bus_) bus_->notifier.Dispatch();
   }
 }
 
@@ -122,10 +124,15 @@ void DesktopNotificationService::ShowDue() {
   std::string error;
   const uint32_t id = bus_->notifier.Notify(pending_->title, pending_->body, pending_->icon, error);
   pending_.reset();
-  if (id)
+  if (id) {
     shown_.push_back(id);
-  else
+    // Choosing it brings the game up.
+    bus_->notifier.WatchDefaultActions([this](uint32_t chosen) {
+      if (std::find(shown_.begin(), shown_.end(), chosen) != shown_.end() && config_.onOpened) config_.onOpened();
+    });
+  } else {
     Report(error);
+  }
   ReminderState state;
   state.shown = shown_;
   store_.Save(state);

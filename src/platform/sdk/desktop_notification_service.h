@@ -27,6 +27,9 @@ class DesktopNotificationService : public NotificationService {
     std::function<int64_t()> nowUnix;       // empty: the system clock
     std::string autostartFolder;            // where the agent's autostart entry goes; empty: none
     bool handOffAtQuit = true;              // start the reminder agent when quitting with one waiting
+    // The player chose a shown reminder. Runs on the service's thread, also while the game is paused in the
+    // background (when its main loop stands still): keep it to setting a flag.
+    std::function<void()> onOpened;
   };
   explicit DesktopNotificationService(Config config);
   ~DesktopNotificationService() override;

@@ -52,7 +52,7 @@ int RunReminderAgent(const std::string& dataFolder) {
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   const int stopFd = signalfd(-1, &stop, SFD_CLOEXEC);
   ReminderTimer timer;
-  const auto result = timer.WaitUntil(mine.fireAtUnix, ReminderTimer::SystemNowUnix, stopFd);
+  const auto result = timer.WaitUntil(mine.fireAtUnix, ReminderTimer::SystemNowUnix, {stopFd});
   close(stopFd);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // from here on a stop signal ends the agent at once
   if (result == ReminderTimer::Result::Woken) return 0;

@@ -37,17 +37,20 @@ void ReminderTimer::ArmClockWatch() {
 }
 
 ReminderTimer::Result ReminderTimer::WaitUntil(int64_t fireAtUnix, const std::function<int64_t()>& nowUnix,
-                                               int wakeFd) {
+                                               std::vector<int> wakeFds) {
   while (true) {
     const int64_t left = fireAtUnix - nowUnix();
     if (left <= 0) return Result::Due;
     itimerspec spec{};
     spec.it_value.tv_sec = static_cast<time_t>(std::min(left, kSliceSeconds));
     if (slice_ >= 0) timerfd_settime(slice_, 0, &spec, nullptr);
-    pollfd fds[3] = {{slice_, POLLIN, 0}, {clockWatch_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    const int n = poll(fds, wakeFd >= 0 ? 3 : 2, slice_ >= 0 ? -1 : 1000);
+    std::vector<pollfd> fds = {{slice_, POLLIN, 0}, {clockWatch_, POLLIN, 0}};
+    for (int fd : wakeFds)
+      if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+    const int n = poll(fds.data(), fds.size(), slice_ >= 0 ? -1 : 1000);
     if (n < 0 && errno != EINTR) return Result::Woken;
-    if (wakeFd >= 0 && (fds[2].revents & POLLIN)) return Result::Woken;
+    for (size_t i = 2; i < fds.size(); ++i)
+      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) return Result::Woken;
     uint64_t expirations = 0;
     if (fds[0].revents & POLLIN) (void)!read(slice_, &expirations, sizeof expirations);
     if (fds[1].revents & POLLIN) {

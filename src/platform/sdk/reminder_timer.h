@@ -4,6 +4,7 @@
 // the clock is set, so a reminder neither fires early nor sleeps through its time when the clock moves.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class ReminderTimer {
  public:
@@ -12,8 +13,9 @@ class ReminderTimer {
   ~ReminderTimer();
   ReminderTimer(const ReminderTimer&) = delete;
 
-  // Due once now() >= fireAtUnix; Woken when `wakeFd` (if >= 0) becomes readable first (it is not read).
-  Result WaitUntil(int64_t fireAtUnix, const std::function<int64_t()>& nowUnix, int wakeFd);
+  // Due once now() >= fireAtUnix; Woken when one of `wakeFds` (those >= 0) becomes readable first (nothing
+  // is read from them).
+  Result WaitUntil(int64_t fireAtUnix, const std::function<int64_t()>& nowUnix, std::vector<int> wakeFds);
   static int64_t SystemNowUnix();
 
  private:
