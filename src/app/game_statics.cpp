@@ -1,6 +1,8 @@
 #include "app/game_statics.h"
 
 #include "clock/time_server.h"
+#include "cloud/cloud_file_client.h"
+#include "cloud/cloud_save_manager.h"
 #include "core/settings.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/sdk/main_loop_queue.h"
@@ -17,6 +19,8 @@
 
 void ResetGameStatics() {
   // From the top layer down, so nothing above reads a lower value while it is being reset.
+  CloudSaveManager::Reset();  // cloud
+  CloudFileClient::Reset();
   UIManager::Reset();  // screens
   Main::Reset();       // tank
   TankLayout::Reset();
