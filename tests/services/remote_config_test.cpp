@@ -73,7 +73,7 @@ class RemoteConfigTest : public ::testing::Test {
     app->Step();  // Start: the fetch begins
   }
   void Finish() {
-    WaitForCurlFetches();
+    WaitForHttpsFetches();
     app->Step();  // the answer is applied on the main loop
   }
   void Cache(const std::string& json) { WriteFile(app->dataDir() + "/remote_config.json", json); }
@@ -109,7 +109,7 @@ TEST_F(RemoteConfigTest, TheDailyLimitFollowsAGoodRemoteAnswerOnly) {
     server.body = c.body;
     server.status = c.status;
     Start();
-    WaitForCurlFetches();
+    WaitForHttpsFetches();
     EXPECT_EQ(DataManager::RewardMaxCount, 10) << "applied on the main loop, not on the client's thread";
     app->Step();
     EXPECT_EQ(DataManager::RewardMaxCount, c.limit);

@@ -1,6 +1,6 @@
 #pragma once
 // HttpsFetch: one HTTPS GET whose completion runs on the main loop. The remote settings are written against
-// this small interface so any HTTPS client can serve them; CurlHttpsFetch() is the one this build uses.
+// this small interface; DefaultHttpsFetch() serves it with the game's HTTPS client (platform/net).
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ struct FetchResult {
 
 using HttpsFetch = std::function<void(const FetchRequest&, std::function<void(const FetchResult&)> done)>;
 
-// libcurl on a worker thread: HTTPS only, peer and host verified, no redirects, bounded time and size.
-HttpsFetch CurlHttpsFetch();
+// HttpExchange on a worker thread: HTTPS only, peer and host verified, no redirects, bounded time and size.
+HttpsFetch DefaultHttpsFetch();
 // Waits for requests in flight (tests, shutdown).
-void WaitForCurlFetches();
+void WaitForHttpsFetches();

@@ -15,7 +15,7 @@ RemoteConfigService& RemoteConfigService::Get() {
 }
 
 void RemoteConfigService::Reset() {
-  WaitForCurlFetches();
+  WaitForHttpsFetches();
   *this = RemoteConfigService();
 }
 
@@ -93,7 +93,7 @@ void RemoteConfigService::FetchConfigs(const json&, const json&) {
     UseCache("no remote_config.url");
     return;
   }
-  if (!fetch_) fetch_ = CurlHttpsFetch();
+  if (!fetch_) fetch_ = DefaultHttpsFetch();
   FetchRequest request;
   request.url =
       settings_.url + (settings_.url.find('?') == std::string::npos ? "?" : "&") + "userId=" + PercentEncode(userId_);

@@ -29,7 +29,7 @@ class RemoteConfigService {
   static RemoteConfigService& Get();
 
   void Configure(Settings settings) { settings_ = std::move(settings); }
-  // The HTTPS client; CurlHttpsFetch() until replaced.
+  // The HTTPS client; DefaultHttpsFetch() until replaced.
   void SetFetch(HttpsFetch fetch) { fetch_ = std::move(fetch); }
   void SubscribeFetchCompleted(std::function<void(const ConfigResponse&)> handler);
   void SetCustomUserID(const std::string& id) { userId_ = id; }
