@@ -17,14 +17,13 @@ void ReminderChosenBackend::BeginFrame() {
   if (g_reminderChosen.exchange(false) && bringUp_) bringUp_();
 }
 
-void StartDesktopServices(bool headless) {
+void StartDesktopServices(bool automated) {
   DesktopNotificationService::Config config;
   config.dataFolder = Application::persistentDataPath();
   // The small icon: a goldfish of the packaged pictures.
   config.iconPath = Application::resourcesPath() + "/thumbs/thumb0.png";
-  // Headless runs are automation: they leave no agent and no autostart entry behind unless asked to.
-  config.handOffAtQuit = Settings::Current().notificationsAgent.value_or(!headless);
-  if (!headless) config.autostartFolder = AutostartEntry::DefaultFolder();
+  config.handOffAtQuit = Settings::Current().notificationsAgent.value_or(!automated);
+  if (!automated) config.autostartFolder = AutostartEntry::DefaultFolder();
   config.onOpened = [] { g_reminderChosen = true; };
   g_notifications = std::make_unique<DesktopNotificationService>(config);
   NotificationService::Set(g_notifications.get());

@@ -6,7 +6,9 @@
 #include "platform/engine/app.h"
 #include "platform/sdk/reminder_agent.h"
 
-void StartDesktopServices(bool headless);
+// `automated`: a headless, scripted or timed run, which leaves no reminder agent and no autostart entry behind
+// unless notifications.agent asks for one.
+void StartDesktopServices(bool automated);
 void StopDesktopServices();
 
 // Brings the game up when the player chooses a shown reminder while it runs. A backend, so that it acts also

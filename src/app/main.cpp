@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
   // SIGTERM and Ctrl-C end the game as the quit confirmation does, so the reminder is still scheduled.
   signal(SIGTERM, [](int) { Application::Quit(0); });
   signal(SIGINT, [](int) { Application::Quit(0); });
-  StartDesktopServices(options.headless);
+  // Scripted and timed runs are automation, like headless ones.
+  StartDesktopServices(options.headless || options.runSeconds >= 0 || !options.inputScript.empty() ||
+                       !options.screenshotFile.empty());
   const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
   StopDesktopServices();
   Debug::CloseLogFile();

@@ -21,7 +21,8 @@ struct Settings {
   std::string storeUrl = "https://pondrel.invalid/store";
   std::string fontFile;  // empty: ask fontconfig
   bool notificationsEnabled = true;  // reminders while the game is not in use
-  // Hand a waiting reminder to the reminder agent at quit; unset: in a window yes, headless (automation) no.
+  // Hand a waiting reminder to the reminder agent at quit; unset: yes, except in automated runs (headless,
+  // --input, --run-seconds, --screenshot).
   std::optional<bool> notificationsAgent;
 
   static Settings& Current();
