@@ -114,6 +114,10 @@ TEST_P(DailyLimit, TheTenthVideoLogsDailyLimitReachedOnceWithTheTanksDay) {
   EXPECT_FALSE(ads()->IsRewardLoaded(true));  // loaded, but over the limit
   EXPECT_TRUE(ads()->IsRewardLoaded(false));
   EXPECT_FALSE(ads()->ShowReward(true));
+  // The next calendar day starts counting again.
+  TrustedTime::ntpDate = TrustedTime::ntpDate.AddDays(1);
+  EXPECT_TRUE(ads()->IsRewardLoaded(true));
+  EXPECT_EQ(DataManager::reward_watch_count, 0);
 
   // A lower limit arriving later stops the offers at once and leaves the count alone.
   DataManager::reward_watch_count = 2;
