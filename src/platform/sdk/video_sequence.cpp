@@ -58,6 +58,7 @@ VideoSequence* VideoSequence::Play(const std::string& network, double seconds, E
 
     Image* track = UiFactory::CreatePanel("track", root, {0, 0}, Color::FromHex(0x1f4a52), 8);
     Place(track, {0.5f, 0}, {0, 120}, {900, 16});
+    sequence->track_ = track->rectTransform();
     Image* progress = UiFactory::CreatePanel("progress", track->gameObject(), {0, 0}, kGold, 8);
     RectTransform* prt = progress->rectTransform();
     prt->anchorMin = {0, 0};
@@ -98,8 +99,23 @@ void VideoSequence::ShowPicture(size_t index) {
   }
 }
 
+void VideoSequence::Layout() {
+  const int portrait = Screen::width() <= Screen::height() ? 1 : 0;
+  if (portrait == laidOutFor_) return;
+  laidOutFor_ = portrait;
+  if (auto* scaler = GetComponent<CanvasScaler>()) {
+    scaler->referenceResolution = portrait ? Vector2{1080, 1920} : Vector2{1920, 1080};
+    scaler->fit = portrait ? CanvasScaler::Fit::Width : CanvasScaler::Fit::Height;
+  }
+  if (reel_) reel_->rectTransform()->anchoredPosition = {0, portrait ? 80.f : 70.f};
+  if (reel_) reel_->rectTransform()->sizeDelta = portrait ? Vector2{820, 820} : Vector2{600, 600};
+  if (caption_) caption_->rectTransform()->anchoredPosition = {0, portrait ? -430.f : -320.f};
+  if (track_) track_->anchoredPosition = {0, portrait ? 120.f : 90.f};
+}
+
 void VideoSequence::Update() {
   if (closed_) return;
+  Layout();
   const double elapsed = Time::realtimeSinceStartup() - startedAt_;
   ShowPicture(static_cast<size_t>(elapsed / SECONDS_PER_PICTURE));
   if (pictures_.empty() && caption_) caption_->text = "The goldfish of Pondrel";

@@ -45,6 +45,8 @@ class VideoSequence : public Component {
  private:
   void Finish();
   void ShowPicture(size_t index);
+  // Portrait and landscape keep the whole reel, its caption and the bar on screen.
+  void Layout();
 
   static inline Ref<VideoSequence> current_;
   Events events_;
@@ -54,4 +56,6 @@ class VideoSequence : public Component {
   size_t shown_ = static_cast<size_t>(-1);
   Ref<Image> reel_, progress_;
   Ref<Text> countdown_, caption_;
+  Ref<RectTransform> track_;
+  int laidOutFor_ = -1;  // 1 portrait, 0 landscape
 };
