@@ -7,6 +7,10 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/sdk/main_loop_queue.h"
 #include "platform/sdk/notification_service.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+#include "screens/options.h"
+#include "screens/shop.h"
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
@@ -14,15 +18,25 @@
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
+#include "tank/boids_manager.h"
+#include "tank/fish_builder.h"
 #include "tank/main.h"
+#include "tank/tank_builder.h"
+#include "tank/tank_hooks.h"
 #include "tank/tank_layout.h"
 
 void ResetGameStatics() {
   // From the top layer down, so nothing above reads a lower value while it is being reset.
   CloudSaveManager::Reset();  // cloud
   CloudFileClient::Reset();
-  UIManager::Reset();  // screens
-  Main::Reset();       // tank
+  Shop::Reset();  // screens
+  Options::Reset();
+  UIManager::Reset();
+  Main::Reset();  // tank
+  BoidsManager::Reset();
+  TankHooks::Reset();
+  FishBuilder::Reset();
+  TankBuilder::Reset();
   TankLayout::Reset();
   TimeServer::Reset();    // clock (and the trusted time in core)
   AdMobControl::Reset();  // services (and both ad networks)
@@ -35,4 +49,6 @@ void ResetGameStatics() {
   DataManager::Reset();  // state
   FishData::Reset();
   Settings::Current() = Settings();  // core
+  Physics::Reset();                  // platform
+  PhysicsWorld::Reset();
 }

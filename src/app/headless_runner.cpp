@@ -11,7 +11,7 @@
 #include "platform/render/render_backend.h"
 #include "services/notifications_manager.h"
 
-int RunHeadless(const Options& o) {
+int RunHeadless(const LaunchOptions& o) {
   if (!o.screenshotFile.empty()) {
     std::fprintf(stderr, "pondrel: --screenshot needs a window; run without --headless\n");
     return 2;

@@ -8,7 +8,9 @@
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
+#include "screens/options_builder.h"
 #include "screens/popup_window.h"
+#include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
 #include "services/analytics_manager.h"
 #include "services/services_builder.h"
@@ -44,6 +46,8 @@ void BuildMainScene() {
     // The screen canvas; the popup is its last child so it stays in front of every panel.
     GameObject* canvas = UiFactory::CreateCanvas("Canvas");
     ui->cs = canvas->GetComponent<CanvasScaler>();
+    ShopBuilder::Build(canvas);
+    OptionsBuilder::Build(canvas, main);
     PopupWindow::Create(canvas);
     DataTransferPopup::Create(canvas);  // keeps the popup window in front of it
   });

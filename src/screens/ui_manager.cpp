@@ -6,9 +6,13 @@
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/text.h"
+#include "screens/options.h"
+#include "screens/shop.h"
 #include "services/ad_mob_control.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "tank/main.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
@@ -54,6 +58,9 @@ void UIManager::RunStartUp() {
 Task UIManager::RestoreAllFish() {
   co_await NextFrame{};
   co_await NextFrame{};
+  if (BoidsManager::hasInstance() || Scene::active()->FindObjectOfType<BoidsManager>())
+    BoidsManager::instance()->RestoreAllFish();
+  FishData::CheckSize();
   if (Main* m = main.Get()) {
     m->UpdateSubstrate();
     m->UpdatePlant();
@@ -65,6 +72,15 @@ void UIManager::CheckBackButton() {
   if (!Input::GetBackKeyDown()) return;
   if (PopupWindow::isActive()) {
     PopupWindow::instance()->OnBackKey();
+    return;
+  }
+  // Then the settings screen, then the shop.
+  if (Options::isActive && Options::instance()) {
+    Options::instance()->OnClickBack();
+    return;
+  }
+  if (Shop::isActive && Shop::instance()) {
+    Shop::instance()->OnClickBack();
     return;
   }
   if (DataManager::isClockMode) return;  // leaving clock mode comes with the clock panel
@@ -145,6 +161,20 @@ Task UIManager::UpdateViewTask() {
     floorY = -0.43125f;
   }
   UpdateFloorPosition();
+  OnScreenRotation.Invoke();
+}
+
+void UIManager::OnLanguageChanged() {
+  static constexpr std::pair<const char*, TextType> kCaptions[] = {{"menu/cleanup/Text", TextType::BtnCleanUp},
+                                                                   {"menu/shop/Text", TextType::BtnShop},
+                                                                   {"menu/clock/Text", TextType::BtnClock},
+                                                                   {"menu/options/Text", TextType::BtnOptions}};
+  GameObject* canvas = cs ? cs->gameObject() : nullptr;
+  if (!canvas) return;
+  for (const auto& [path, type] : kCaptions) {
+    GameObject* label = canvas->FindChild(path);
+    if (Text* t = label ? label->GetComponent<Text>() : nullptr) t->text = LanguageHelper::GetText(type);
+  }
 }
 
 void UIManager::UpdateFloorPosition() {

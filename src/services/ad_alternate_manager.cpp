@@ -70,6 +70,7 @@ bool AdAlternateManager::ShowReward(bool checkDailyLimit) {
   activatedFlag = true;
   volumeFlag = 0;
   _rewardShowing = true;
+  AdMobControl::SyncRewardShowing();
   rewardEarned = false;
   Advertisement::Show(PLACEMENT);
   AnalyticsManager::Log("RewardAdShowAlternate");
@@ -84,6 +85,7 @@ bool AdAlternateManager::ShowReward(bool checkDailyLimit) {
 void AdAlternateManager::OnEndReward(bool normal) {
   if (!_rewardShowing) return;
   _rewardShowing = false;
+  AdMobControl::SyncRewardShowing();
   activatedFlag = false;
   CancelInvoke("ShowTimeout");
   volumeFlag = 1;

@@ -11,8 +11,8 @@ using primary_ads::AdError;
 using primary_ads::MobileAds;
 using primary_ads::RewardedAd;
 
-bool AdMobControl::rewardShowing() {
-  return useAlternateAds ? AdAlternateManager::rewardShowing() : _rewardShowing;
+void AdMobControl::SyncRewardShowing() {
+  rewardShowing = useAlternateAds ? AdAlternateManager::rewardShowing() : _rewardShowing;
 }
 
 void AdMobControl::Reset() {
@@ -22,6 +22,7 @@ void AdMobControl::Reset() {
   rewardUnitId.clear();
   rewardEarned = false;
   _rewardShowing = false;
+  rewardShowing = false;
 }
 
 void AdMobControl::Init() {
@@ -68,6 +69,7 @@ void AdMobControl::InitNetworks() {
 
 void AdMobControl::SwitchToAlternate() {
   useAlternateAds = true;
+  SyncRewardShowing();
   if (AdAlternateManager* alternate = AdAlternateManager::instance()) alternate->InitAlternateAds();
 }
 
@@ -140,7 +142,8 @@ bool AdMobControl::IsRewardLoaded(bool checkDailyLimit) {
     return alternate && alternate->IsRewardLoaded(checkDailyLimit);
   }
   if (checkDailyLimit && DataManager::reward_watch_count >= DataManager::RewardMaxCount) return false;
-  return rewardedAd && rewardedAd->IsLoaded();
+  AdMobControl* self = instance();
+  return self && self->rewardedAd && self->rewardedAd->IsLoaded();
 }
 
 bool AdMobControl::ShowReward(bool checkDailyLimit) {
@@ -148,9 +151,15 @@ bool AdMobControl::ShowReward(bool checkDailyLimit) {
     AdAlternateManager* alternate = AdAlternateManager::instance();
     return alternate && alternate->ShowReward(checkDailyLimit);
   }
+  AdMobControl* self = instance();
+  return self && self->ShowPrimary(checkDailyLimit);
+}
+
+bool AdMobControl::ShowPrimary(bool checkDailyLimit) {
   if (!IsRewardLoaded(checkDailyLimit)) return false;
   if (_rewardShowing) return false;
   _rewardShowing = true;
+  SyncRewardShowing();
   rewardEarned = false;
   rewardedAd->Show();
   Invoke("ShowTimeout", SHOW_TIMEOUT, [this] {
@@ -166,6 +175,7 @@ void AdMobControl::OnEndReward(bool normal) {
   // A duplicate or late end (a close after the time-out) finds no video showing and pays nothing.
   if (!_rewardShowing) return;
   _rewardShowing = false;
+  SyncRewardShowing();
   CancelInvoke("ShowTimeout");
   volumeFlag->store(1);
   if (rewardEarned.exchange(false) && normal) showRewardEarnedPopup = true;

@@ -33,8 +33,9 @@ class AdMobControl : public SceneInstance<AdMobControl> {
   // Pays the reward and shows the popup (UIManager::ShowRewardEarnedPopup, installed by the app).
   static inline std::function<void()> showRewardEarnedPopupHook;
 
-  // A video is running (the alternate network's flag while useAlternateAds).
-  static bool rewardShowing();
+  // True while a rewarded video covers the game: the flag of the network in use (the alternate one's while
+  // useAlternateAds), kept up to date by every start and end of a video.
+  static inline bool rewardShowing = false;
   // Starts both networks once; nothing before the first successful time synchronisation.
   static void Init();
   // The statics as at start; waits for the networks' threads (tests).
@@ -43,9 +44,14 @@ class AdMobControl : public SceneInstance<AdMobControl> {
   // event.
   static void CountRewardedVideo();
 
+  // A video can be shown now (and, with `checkDailyLimit`, today's count is below RewardMaxCount).
+  static bool IsRewardLoaded(bool checkDailyLimit);
+  // Starts a video; false when none could be started.
+  static bool ShowReward(bool checkDailyLimit);
+  // rewardShowing from the network in use.
+  static void SyncRewardShowing();
+
   void RequestReward();
-  bool IsRewardLoaded(bool checkDailyLimit);
-  bool ShowReward(bool checkDailyLimit);
   void OnEndReward(bool normal);
 
   std::shared_ptr<primary_ads::RewardedAd> rewardedAd;
@@ -62,6 +68,7 @@ class AdMobControl : public SceneInstance<AdMobControl> {
   void InitNetworks();
   void SwitchToAlternate();
   primary_ads::RewardedAdHandlers Handlers();
+  bool ShowPrimary(bool checkDailyLimit);
 
   static inline bool _rewardShowing = false;
 };

@@ -18,7 +18,7 @@ TEST_F(RewardedVideoTest, AWatchedVideoMutesPaysTwoHundredOnceAndLoadsTheNext) {
   ASSERT_TRUE(ads()->IsRewardLoaded(true));
   ASSERT_TRUE(ads()->ShowReward(true));
   EXPECT_FALSE(ads()->ShowReward(true));  // a second show while the first runs
-  EXPECT_TRUE(AdMobControl::rewardShowing());
+  EXPECT_TRUE(AdMobControl::rewardShowing);
   Pump(2);
   ASSERT_NE(VideoSequence::current(), nullptr);
   EXPECT_EQ(AudioListener::volume(), 0.f);
@@ -30,7 +30,7 @@ TEST_F(RewardedVideoTest, AWatchedVideoMutesPaysTwoHundredOnceAndLoadsTheNext) {
   EXPECT_TRUE(AdMobControl::rewardEarned);
   EXPECT_EQ(DataManager::UserGold, 1000);  // paid when the video closes
   CloseVideo();
-  EXPECT_FALSE(AdMobControl::rewardShowing());
+  EXPECT_FALSE(AdMobControl::rewardShowing);
   EXPECT_EQ(AudioListener::volume(), 1.f);
   EXPECT_EQ(DataManager::UserGold, 1200);
   EXPECT_EQ(DataManager::reward_watch_count, 1);
@@ -70,7 +70,7 @@ TEST_P(EitherNetwork, AVideoClosedEarlyPaysNothingAndTheNextIsRequested) {
   Watch(1);
   EXPECT_EQ(AudioListener::volume(), 0.f);
   CloseVideo();
-  EXPECT_FALSE(AdMobControl::rewardShowing());
+  EXPECT_FALSE(AdMobControl::rewardShowing);
   EXPECT_EQ(AudioListener::volume(), 1.f);
   EXPECT_EQ(DataManager::UserGold, 500);
   EXPECT_EQ(DataManager::reward_watch_count, 0);
@@ -85,7 +85,7 @@ TEST_P(EitherNetwork, AVideoThatEndsByItselfPays) {
   ASSERT_TRUE(ads()->ShowReward(true));
   Watch(2 + VideoSequence::END_CARD_SECONDS + 0.5);
   EXPECT_EQ(VideoSequence::current(), nullptr);
-  EXPECT_FALSE(AdMobControl::rewardShowing());
+  EXPECT_FALSE(AdMobControl::rewardShowing);
   EXPECT_EQ(DataManager::UserGold, AdMobControl::REWARD_GOLD);
   EXPECT_EQ(DataManager::reward_watch_count, 1);
   EXPECT_TRUE(PopupWindow::isActive());
@@ -209,11 +209,11 @@ TEST_P(ShowFailure, EndsWithoutRewardAndRestoresTheSound) {
   ASSERT_TRUE(ads()->ShowReward(true));
   Pump(3);
   if (GetParam().waitSeconds > 0) {
-    EXPECT_TRUE(AdMobControl::rewardShowing());
+    EXPECT_TRUE(AdMobControl::rewardShowing);
     app.RunSeconds(GetParam().waitSeconds + 0.1);
     Pump(3);
   }
-  EXPECT_FALSE(AdMobControl::rewardShowing());
+  EXPECT_FALSE(AdMobControl::rewardShowing);
   EXPECT_EQ(AudioListener::volume(), 1.f);
   EXPECT_EQ(DataManager::UserGold, 100);
   EXPECT_EQ(DataManager::reward_watch_count, 0);
@@ -229,10 +229,10 @@ TEST_F(RewardedVideoTest, AlternateListenerCallsChangeNothingUntilTheMainLoopRun
   Pump(2);
   VideoSequence::current()->OnClickClose();
   alternate_ads::Advertisement::WaitIdle();  // the network has raised "finished" on its thread
-  EXPECT_TRUE(AdMobControl::rewardShowing());
+  EXPECT_TRUE(AdMobControl::rewardShowing);
   EXPECT_GT(MainLoopQueue::pending(), 0u);
   app.Step();
-  EXPECT_FALSE(AdMobControl::rewardShowing());
+  EXPECT_FALSE(AdMobControl::rewardShowing);
 }
 
 TEST_F(RewardedVideoTest, BadIdsAreReportedWithoutTheIdsThemselves) {
