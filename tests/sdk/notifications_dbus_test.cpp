@@ -247,10 +247,12 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
 
 TEST_F(DbusNotificationsTest, SigtermRunsTheBackgroundStep) {
   const std::string data = app.dataDir() + "/player";
-  const pid_t game =
-      Spawn({std::string(PONDREL_BINARY_DIR) + "/pondrel", "--headless", "--run-seconds", "60", "--data-dir", data});
-  for (int i = 0; i < 3000 && !std::filesystem::exists(data + "/PondrelData.svk"); ++i) usleep(10'000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string log = app.dataDir() + "/game.log";
+  const pid_t game = Spawn({std::string(PONDREL_BINARY_DIR) + "/pondrel", "--headless", "--run-seconds", "60", "--log",
+                            log, "--data-dir", data});
+  // Up and running: the reminders were withdrawn at start.
+  for (int i = 0; i < 3000 && ReadFile(log).find("PUSH AllClear") == std::string::npos; ++i) usleep(10'000);
+  ASSERT_NE(ReadFile(log).find("PUSH AllClear"), std::string::npos);
   kill(game, SIGTERM);
   EXPECT_EQ(WaitExit(game, 20'000), 0);
   const auto left = ReminderStore(data).Load();
