@@ -8,6 +8,7 @@
 #include "screens/popup_window.h"
 #include "screens/shop.h"
 #include "screens/ui_manager.h"
+#include "services/ad_mob_control.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
@@ -31,6 +32,7 @@ void InstallGameHooks() {
   TankHooks::tankCovered = [] { return PopupWindow::isActive() || Shop::isActive || Options::isActive; };
   // The feeding popup comes with the main screen's care actions; until then the moment is logged.
   TankHooks::showFeedBonus = [] { Debug::Log("UIManager: ShowFeedBonus"); };
+  AdMobControl::showRewardEarnedPopupHook = [] { UIManager::ShowRewardEarnedPopup(); };
   Main::substrateChanged = [] {
     if (UIManager* ui = UIManager::instance()) ui->UpdateFloorPosition();
   };

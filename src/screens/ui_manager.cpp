@@ -1,5 +1,7 @@
 #include "screens/ui_manager.h"
 
+#include <cmath>
+
 #include "clock/time_server.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
@@ -7,10 +9,12 @@
 #include "platform/ui/text.h"
 #include "screens/options.h"
 #include "screens/shop.h"
+#include "services/ad_mob_control.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "tank/boids_manager.h"
 #include "tank/main.h"
+#include "text/composite_format.h"
 #include "text/language_helper.h"
 
 void UIManager::Start() {
@@ -99,6 +103,16 @@ void UIManager::ShowMessage(const std::string& message, float delay, float windo
   popup->SetText(message);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnOK), "", "");
   popup->Show(delay, nullptr, std::move(end_callback), false, false, windowHeight);
+}
+
+void UIManager::ShowRewardEarnedPopup() {
+  DataManager::UserGold = DataManager::UserGold + AdMobControl::REWARD_GOLD;
+  const int shown = static_cast<int>(std::lround(DataManager::UserGold - DataManager::UserGoldView.Get()));
+  PopupWindow* popup = PopupWindow::instance();
+  if (!popup) return;  // the gold is paid all the same
+  popup->SetText(CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageRewardEarned), shown));
+  popup->SetButtonText(LanguageHelper::GetText(TextType::BtnClaim), "", "");
+  popup->Show(0, nullptr, [](CLOSE_TYPE) {}, false, false, 676);
 }
 
 void UIManager::SetMouseDownTime() {
