@@ -8,6 +8,7 @@
 #include "screens/popup_window.h"
 #include "screens/shop.h"
 #include "screens/ui_manager.h"
+#include "services/ad_mob_control.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
@@ -36,6 +37,7 @@ void InstallGameHooks() {
   UIManager::createFishBody = [](const std::shared_ptr<FishData>& fish) {
     if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
   };
+  AdMobControl::showRewardEarnedPopupHook = [] { UIManager::ShowRewardEarnedPopup(); };
   Main::substrateChanged = [] {
     if (UIManager* ui = UIManager::instance()) ui->UpdateFloorPosition();
   };

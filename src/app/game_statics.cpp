@@ -4,6 +4,9 @@
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_save_manager.h"
 #include "core/settings.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/sdk/main_loop_queue.h"
+#include "platform/sdk/notification_service.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "screens/options.h"
@@ -11,6 +14,7 @@
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
+#include "services/remote_config_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
@@ -34,9 +38,13 @@ void ResetGameStatics() {
   FishBuilder::Reset();
   TankBuilder::Reset();
   TankLayout::Reset();
-  TimeServer::Reset();        // clock (and the trusted time in core)
-  AnalyticsManager::Reset();  // services
-  AdMobControl::Reset();
+  TimeServer::Reset();    // clock (and the trusted time in core)
+  AdMobControl::Reset();  // services (and both ad networks)
+  AudioListener::Reset();
+  AnalyticsManager::Reset();
+  RemoteConfigManager::Reset();
+  MainLoopQueue::Reset();
+  NotificationService::Set(nullptr);
   SoundManager::Reset();
   DataManager::Reset();  // state
   FishData::Reset();

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_clock.h"
 #include "platform/render/render_backend.h"
+#include "services/notifications_manager.h"
 
 int RunHeadless(const LaunchOptions& o) {
   if (!o.screenshotFile.empty()) {
@@ -48,6 +49,7 @@ int RunHeadless(const LaunchOptions& o) {
   if (o.fast) app.AddBackend(&pacer);
   BuildStartScene(o, demo);
   const int code = app.Run(o.runSeconds);
+  NotificationsManager::OnGameQuit();  // the scene still exists: quitting is also going to the background
   AudioDevice::Set(nullptr);
   Device::Set(nullptr);
   return code;

@@ -1,10 +1,12 @@
 // pondrel: the game's entry point. Parses the command line, reads the settings, picks the data folder and
 // runs the game headless or in a window.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "app/desktop_services.h"
 #include "app/game_hooks.h"
 #include "app/options.h"
 #include "app/runner.h"
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pondrel: cannot create the data folder %s\n", dataDir.c_str());
     return 2;
   }
+  if (options.reminderAgent) return RunReminderAgent(std::filesystem::absolute(dataDir).string());
   Application::SetPersistentDataPath(std::filesystem::absolute(dataDir).string());
   Application::SetResourcesPath(FindResources());
   DataManager::Open(Application::persistentDataPath());
@@ -56,7 +59,14 @@ int main(int argc, char** argv) {
   }
   Debug::Log(std::string("pondrel ") + PONDREL_VERSION + " data=" + Application::persistentDataPath());
   if (options.seed) Random::FixState(*options.seed);
+  // SIGTERM and Ctrl-C end the game as the quit confirmation does, so the reminder is still scheduled.
+  signal(SIGTERM, [](int) { Application::Quit(0); });
+  signal(SIGINT, [](int) { Application::Quit(0); });
+  // Scripted and timed runs are automation, like headless ones.
+  StartDesktopServices(options.headless || options.runSeconds >= 0 || !options.inputScript.empty() ||
+                       !options.screenshotFile.empty());
   const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
+  StopDesktopServices();
   Debug::CloseLogFile();
   return code;
 }

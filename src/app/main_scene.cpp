@@ -16,8 +16,8 @@
 #include "screens/shop.h"
 #include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
-#include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
+#include "services/services_builder.h"
 #include "services/sound_manager.h"
 #include "tank/main.h"
 #include "tank/tank_builder.h"
@@ -39,7 +39,7 @@ void BuildMainScene() {
     ui->food = TankBuilder::FoodTemplate();
 
     GameObject::Create("SoundManager")->AddComponent<SoundManager>();
-    GameObject::Create("AdMobControl")->AddComponent<AdMobControl>();
+    ServicesBuilder::Build();
     GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
     const Settings& settings = Settings::Current();
     CloudSaveManager::Configure(settings.cloudBaseUrl, settings.cloudApiKey);

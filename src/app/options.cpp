@@ -12,6 +12,7 @@ std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& o) {
   cli.add_option("--data-dir", o.dataDir, "folder of the save file (default $XDG_DATA_HOME/pondrel)");
   cli.add_option("--log", o.logFile, "also write every log line to this file");
   cli.add_flag("--headless", o.headless, "no window: null renderer, null audio, scripted device");
+  cli.add_flag("--reminder-agent", o.reminderAgent, "show the reminder left by the last run at its time, then exit");
   cli.add_flag("--fast", o.fast, "every frame advances time by exactly 1/30 s without waiting");
   cli.add_option("--run-seconds", o.runSeconds, "exit 0 after this many seconds")->check(CLI::NonNegativeNumber);
   cli.add_option("--input", o.inputScript, "timed input script (see README)")->check(CLI::ExistingFile);

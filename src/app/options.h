@@ -19,6 +19,7 @@ struct LaunchOptions {
   double screenshotAt = -1;
   std::vector<std::string> demo;  // name and its arguments
   std::optional<uint64_t> seed;   // of the engine's random numbers; none: a fresh seed each run
+  bool reminderAgent = false;     // wait for the scheduled reminder, show it, exit
 };
 
 // Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to go on.

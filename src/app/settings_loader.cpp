@@ -90,6 +90,12 @@ bool LoadSettingsText(const std::string& text, const std::string& path, Settings
       if (!text(s.storeUrl)) return false;
     } else if (key == "font_file") {
       if (!text(s.fontFile)) return false;
+    } else if (key == "notifications.enabled") {
+      if (!value->is_boolean()) return fail("true or false");
+      s.notificationsEnabled = value->get<bool>();
+    } else if (key == "notifications.agent") {
+      if (!value->is_boolean()) return fail("true or false");
+      s.notificationsAgent = value->get<bool>();
     } else {
       Debug::LogWarning(path + ": unknown settings key \"" + key + "\" ignored");
     }

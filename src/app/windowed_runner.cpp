@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/fast_frame_pacer.h"
+#include "app/desktop_services.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
 #include "app/window_memory.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_clock.h"
 #include "platform/render/gl_renderer.h"
+#include "services/notifications_manager.h"
 
 namespace {
 
@@ -134,8 +136,12 @@ int RunWindowed(const LaunchOptions& o) {
   if (o.fast) app.AddBackend(&pacer);
 
   BuildStartScene(o, demo);
+  ReminderChosenBackend reminderChosen([&device] { device.BringToFront(); });
+  app.AddBackend(&reminderChosen);
   const int code = app.Run(o.runSeconds);
   if (remember) memory.Save(device.geometry());
+  NotificationsManager::OnGameQuit();  // the scene still exists: quitting is also going to the background
+  app.RemoveBackend(&reminderChosen);
   // The scene outlives the devices; its audio sources then talk to the built-in null device.
   AudioDevice::Set(nullptr);
   Device::Set(nullptr);

@@ -3,6 +3,7 @@
 // Secrets (cloud.api_key, ad ids) have no built-in value that works against a real server and are never
 // logged.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct Settings {
   std::string translateUrl = "https://pondrel.invalid/translate";
   std::string storeUrl = "https://pondrel.invalid/store";
   std::string fontFile;  // empty: ask fontconfig
+  bool notificationsEnabled = true;  // reminders while the game is not in use
+  // Hand a waiting reminder to the reminder agent at quit; unset: yes, except in automated runs (headless,
+  // --input, --run-seconds, --screenshot).
+  std::optional<bool> notificationsAgent;
 
   static Settings& Current();
 };

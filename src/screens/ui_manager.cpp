@@ -492,6 +492,17 @@ void UIManager::ShowMessage(const std::string& message, float delay, float windo
   popup->Show(delay, nullptr, std::move(end_callback), false, false, windowHeight);
 }
 
+void UIManager::ShowRewardEarnedPopup() {
+  DataManager::UserGold = DataManager::UserGold + AdMobControl::REWARD_GOLD;
+  const int shown = static_cast<int>(std::lround(DataManager::UserGold - DataManager::UserGoldView.Get()));
+  PopupWindow* popup = PopupWindow::instance();
+  if (!popup) return;  // the gold is paid all the same
+  popup->SetText(CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageRewardEarned), shown));
+  popup->SetButtonText(LanguageHelper::GetText(TextType::BtnClaim), "", "");
+  popup->Show(
+      0, nullptr, [](CLOSE_TYPE) {}, false, false, 676);
+}
+
 void UIManager::SetMouseDownTime() {
   if (UIManager* ui = instance()) ui->mouseDownTime = Time::realtimeSinceStartup() - 2.0;
 }

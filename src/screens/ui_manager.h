@@ -99,6 +99,9 @@ class UIManager : public SceneInstance<UIManager> {
   // A one-button (OK) message in the popup.
   static void ShowMessage(const std::string& message, float delay, float windowHeight,
                           std::function<void(CLOSE_TYPE)> end_callback);
+  // Rewarded video: pays 200 gold and shows what it added to the displayed gold; the gold line counts up by
+  // that amount once the popup closes. Called by the rewarded-video service's frame step.
+  static void ShowRewardEarnedPopup();
   // Moves the last press time 2 s into the past, so the release of a button press never drops food.
   static void SetMouseDownTime();
 

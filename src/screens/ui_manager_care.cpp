@@ -87,7 +87,7 @@ void UIManager::ShowFeedBonus() {
       [self](CLOSE_TYPE) {
         if (DataManager::tutorial_status.Get() == P2_FEED) {
           DataManager::tutorial_status = P3_END;
-          NotificationsManager::ShowAuthorization();
+          if (NotificationsManager* n = NotificationsManager::instance()) n->ShowAuthorization();
         } else if (DataManager::reviewAsked == 0 && PastFirstDay() && self) {
           self->ShowReviewPopup();
         }

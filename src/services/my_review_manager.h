@@ -1,9 +1,13 @@
 #pragma once
-// MyReviewManager: asks the platform for a store review. Until the review service is in, the request does
-// nothing.
+// MyReviewManager: starts the platform's review flow. Whether a prompt appears is the platform's decision
+// (here: a prompt that offers the game's page in the software centre); its outcome is not looked at.
 #include "core/singleton_component.h"
+#include "platform/engine/task.h"
 
 class MyReviewManager : public SingletonComponent<MyReviewManager> {
  public:
-  void RequestReview() {}
+  void RequestReview();
+
+ private:
+  Task RequestReviews();
 };

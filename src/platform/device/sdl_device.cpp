@@ -335,3 +335,9 @@ void SdlDevice::StartTextInput(const Rect& area) {
 void SdlDevice::StopTextInput() {
   SDL_StopTextInput();
 }
+
+void SdlDevice::BringToFront() {
+  if (!window_) return;
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}

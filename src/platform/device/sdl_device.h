@@ -41,6 +41,8 @@ class SdlDevice : public Device, public AppBackend {
   int drawableWidth() const { return drawableW_; }
   int drawableHeight() const { return drawableH_; }
   SDL_Window* window() const { return window_; }
+  // Restores a minimised window and raises it (a reminder was chosen).
+  void BringToFront();
   std::string glRenderer() const;
   // True once after the window's picture was lost or resized (exposed, restored): draw the next frame anew.
   bool TakeExposed() {

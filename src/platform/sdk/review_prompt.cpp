@@ -1,0 +1,59 @@
+#include "platform/sdk/review_prompt.h"
+
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/sdk/main_loop_queue.h"
+#include "platform/ui/ui.h"
+
+void ReviewPrompt::RequestReviewFlow(const std::string& storeUrl,
+                                     std::function<void(const std::string&, ReviewInfo)> done) {
+  std::string error;
+  if (storeUrl.rfind("https://", 0) != 0) error = "no store page to review on";
+  MainLoopQueue::Post([done = std::move(done), error, storeUrl] { done(error, ReviewInfo{storeUrl}); });
+}
+
+void ReviewPrompt::LaunchReviewFlow(const ReviewInfo& info, std::function<void()> done) {
+  if (current()) {  // one prompt at a time; the second flow ends at once
+    MainLoopQueue::Post(std::move(done));
+    return;
+  }
+  ReviewPrompt* prompt = nullptr;
+  Scene::active()->Build([&] {
+    GameObject* root = UiFactory::CreateCanvas("ReviewPrompt");
+    root->GetComponent<Canvas>()->sortingOrder = 800;
+    prompt = root->AddComponent<ReviewPrompt>();
+    Image* backdrop = UiFactory::CreatePanel("backdrop", root, {0, 0}, Color::FromHex(0x000000, 0.45f));
+    backdrop->rectTransform()->Stretch();
+    Image* window = UiFactory::CreatePanel("window", root, {860, 560}, Color::FromHex(0x0f3b42, 0.96f), 40);
+    GameObject* w = window->gameObject();
+    Text* text = UiFactory::CreateText(
+        "Text", w, "Enjoying Pondrel?\n<size=40>A review in the software centre helps the tank grow.</size>", 56,
+        {780, 260});
+    text->rectTransform()->anchoredPosition = {0, 100};
+    Button* rate = UiFactory::CreateButton("btnRate", w, "Rate Pondrel", {360, 130});
+    rate->rectTransform()->anchoredPosition = {-195, -170};
+    Button* later = UiFactory::CreateButton("btnLater", w, "Not now", {360, 130}, Color::FromHex(0x5a6b70));
+    later->rectTransform()->anchoredPosition = {195, -170};
+    rate->AddListener([prompt] { prompt->OnClickRate(); });
+    later->AddListener([prompt] { prompt->OnClickLater(); });
+  });
+  prompt->info_ = info;
+  prompt->done_ = std::move(done);
+  current_ = Ref<ReviewPrompt>(prompt);
+}
+
+void ReviewPrompt::OnClickRate() {
+  Device::Get().OpenURL(info_.storeUrl);
+  Close();
+}
+
+void ReviewPrompt::OnClickLater() {
+  Close();
+}
+
+void ReviewPrompt::Close() {
+  auto done = std::move(done_);
+  done_ = nullptr;
+  GameObject::Destroy(gameObject());
+  if (done) done();
+}
