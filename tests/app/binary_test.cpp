@@ -1,5 +1,6 @@
 // The pondrel binary as a player or a script starts it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,7 +17,8 @@ struct Result {
 };
 
 Result RunPondrel(const std::string& args) {
-  const std::string cmd = std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1";
+  // Bounded, so a run that hangs fails its test instead of the whole suite.
+  const std::string cmd = "timeout -k 5 60 " + std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1";
   const auto t0 = std::chrono::steady_clock::now();
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
@@ -58,4 +60,38 @@ TEST(Binary, BadCommandLinesAndSettingsStopWithExitCode2) {
   r = RunPondrel("--help");
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.output.find("--run-seconds"), std::string::npos);
+}
+
+// Files a hostile tester hands the binary: each stops it at once with exit code 2 and a message naming the
+// file, instead of a crash (a number beyond a double, deep nesting), a hang (a FIFO) or memory without end
+// (/dev/zero).
+TEST(Binary, HostileSettingsAndScriptsStopWithExitCode2) {
+  TempDir dir;
+  WriteFile(dir.File("huge-number.json"), R"({"x": 1e400})");
+  std::string deep;
+  for (int i = 0; i < 50000; ++i) deep += "{\"a\":";
+  WriteFile(dir.File("deep.json"), deep + "1" + std::string(50000, '}'));
+  WriteFile(dir.File("wrong-section.json"), R"({"cloud": "x"})");
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  const std::string run = " --headless --fast --run-seconds 1 --data-dir " + dir.path();
+  struct Case {
+    std::string args;
+    std::string named;  // the message names this
+  } cases[] = {
+      {"--config " + dir.File("huge-number.json"), dir.File("huge-number.json")},
+      {"--config " + dir.File("deep.json"), dir.File("deep.json")},
+      {"--config " + dir.File("wrong-section.json"), "key \"cloud\""},
+      {"--config " + dir.File("fifo"), dir.File("fifo")},
+      {"--config /dev/zero", "/dev/zero"},
+      {"--input " + dir.File("fifo"), dir.File("fifo")},
+      {"--input /dev/zero", "/dev/zero"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunPondrel(c.args + run);
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output.substr(0, 400);
+    EXPECT_NE(r.output.find(c.named), std::string::npos) << c.args << "\n" << r.output.substr(0, 400);
+  }
+  const Result r = RunPondrel("--headless --fast --run-seconds 1 --data-dir \"\"");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("--data-dir"), std::string::npos) << r.output;
 }
