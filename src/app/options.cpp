@@ -13,8 +13,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   const CLI::Validator nonEmpty(
       [](std::string& s) { return s.empty() ? std::string("an empty folder name; leave the option out instead") : ""; },
       "DIR");
-  cli.add_option("--data-dir", o.dataDir, "folder of the save file (default $XDG_DATA_HOME/pondrel)")
-      ->check(nonEmpty);
+  cli.add_option("--data-dir", o.dataDir, "folder of the save file (default $XDG_DATA_HOME/pondrel)")->check(nonEmpty);
   cli.add_option("--log", o.logFile, "also write every log line to this file");
   cli.add_flag("--headless", o.headless, "no window: null renderer, null audio, scripted device");
   cli.add_flag("--fast", o.fast, "every frame advances time by exactly 1/30 s without waiting");

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/bounded_file.h"
+#include "core/json_depth.h"
 #include "platform/engine/log.h"
 
 using nlohmann::json;
@@ -103,20 +104,15 @@ bool LoadSettingsText(const std::string& text, const std::string& path, Settings
     error = path + ": not valid JSON (a NUL byte at offset " + std::to_string(nul) + ")";
     return false;
   }
-  bool tooDeep = false;
-  const json::parser_callback_t depthGuard = [&tooDeep](int depth, json::parse_event_t, json&) {
-    if (depth > SETTINGS_MAX_DEPTH) tooDeep = true;
-    return !tooDeep;
-  };
-  json root;
-  try {
-    root = json::parse(text, depthGuard);
-  } catch (const json::exception& e) {  // parse errors, and numbers beyond a double (out_of_range)
-    error = path + ": not valid JSON (" + e.what() + ")";
+  if (JsonNestingDepth(text, SETTINGS_MAX_DEPTH) > SETTINGS_MAX_DEPTH) {
+    error = path + ": not valid JSON (nested deeper than " + std::to_string(SETTINGS_MAX_DEPTH) + " levels)";
     return false;
   }
-  if (tooDeep) {
-    error = path + ": not valid JSON (nested deeper than " + std::to_string(SETTINGS_MAX_DEPTH) + " levels)";
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::exception& e) {  // parse errors, and numbers beyond a double (out_of_range)
+    error = path + ": not valid JSON (" + e.what() + ")";
     return false;
   }
   if (!root.is_object()) {

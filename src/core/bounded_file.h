@@ -7,9 +7,9 @@
 
 enum class FileRead {
   Ok,
-  Missing,   // no such file (ENOENT)
-  Refused,   // not a regular file, or larger than the limit
-  Failed,    // the system refused (permission, a symlink loop, an I/O error)
+  Missing,  // no such file (ENOENT)
+  Refused,  // not a regular file, or larger than the limit
+  Failed,   // the system refused (permission, a symlink loop, an I/O error)
 };
 
 // Reads the whole of `path` into `out` when it is a regular file of at most `maxBytes`. On anything but Ok,

@@ -37,12 +37,12 @@ TEST(InputScript, EventsArriveAtTheirTimesInRenderPixels) {
 
 TEST(InputScript, BadLinesAreNamed) {
   TestApp app;
-  for (const char* bad : {"tap 1 2", "at x tap 1 2", "at 1 tap 1", "at 1 dance", "at 1 press 1 2 -1", "at 1 click",
-                          "at 1 resize 1e10 100", "at 1 resize 10 10",
-                          // trailing junk, CR-only line ends, numbers out of range or not numbers at all
-                          "at 1 tap 1 2 3", "at 1 back now", "at 1 tap 1 2x", "at 1 tap 1 2\rat 2 back",
-                          "at 1e300 back", "at inf back", "at nan back", "at -1 back", "at 1 tap 1e30 2",
-                          "at 1 press 1 2 nan", "at 1 type a\x01b"}) {
+  for (const char* bad :
+       {"tap 1 2", "at x tap 1 2", "at 1 tap 1", "at 1 dance", "at 1 press 1 2 -1", "at 1 click",
+        "at 1 resize 1e10 100", "at 1 resize 10 10",
+        // trailing junk, CR-only line ends, numbers out of range or not numbers at all
+        "at 1 tap 1 2 3", "at 1 back now", "at 1 tap 1 2x", "at 1 tap 1 2\rat 2 back", "at 1e300 back", "at inf back",
+        "at nan back", "at -1 back", "at 1 tap 1e30 2", "at 1 press 1 2 nan", "at 1 type a\x01b"}) {
     std::string error;
     EXPECT_FALSE(app.device().LoadScript(std::string("at 0 back\n") + bad + "\n", error)) << bad;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -63,12 +63,13 @@ TEST(InputScript, BackgroundAndForegroundPauseTheApp) {
 TEST(InputScript, CommentsCrlfAndTextsWithBlanks) {
   std::vector<ScriptedDevice::Event> events;
   std::string error;
-  ASSERT_TRUE(ScriptedDevice::ParseScript("at 1.5 tap 270 480   # pointer down, up in the next frame\r\n"
-                                          "\tat 2 click menu/shop  # press it\r\n"
-                                          "at 3 type hello  world \n"
-                                          "# at 4 back\n"
-                                          "at 0 back",
-                                          events, error))
+  ASSERT_TRUE(
+      ScriptedDevice::ParseScript("at 1.5 tap 270 480   # pointer down, up in the next frame\r\n"
+                                  "\tat 2 click menu/shop  # press it\r\n"
+                                  "at 3 type hello  world \n"
+                                  "# at 4 back\n"
+                                  "at 0 back",
+                                  events, error))
       << error;
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].kind, "tap");

@@ -92,8 +92,8 @@ TEST(SettingsLoader, OnlyBoundedRegularFilesAreRead) {
   ASSERT_EQ(mkfifo(dir.File("fifo.json").c_str(), 0600), 0);
   WriteFile(dir.File("huge.json"), "{\"x\": \"" + std::string(SETTINGS_MAX_BYTES, 'a') + "\"}");
   WriteFile(dir.File("ok.json"), R"({"support_mail": "a@b.example"})");
-  for (const std::string& path : {dir.File("fifo.json"), std::string("/dev/zero"), dir.path(), dir.File("huge.json"),
-                                 dir.File("missing.json")}) {
+  for (const std::string& path :
+       {dir.File("fifo.json"), std::string("/dev/zero"), dir.path(), dir.File("huge.json"), dir.File("missing.json")}) {
     Settings s;
     std::string error;
     EXPECT_FALSE(LoadSettingsFile(path, s, error)) << path;

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/bounded_file.h"
-
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"

@@ -10,10 +10,16 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
+#include "core/bounded_file.h"
+#include "core/json_depth.h"
 #include "core/paths.h"
 
-using Json = nlohmann::ordered_json;
+// A map-backed document: parsing and lookups stay O(log n) per member however many a file holds (an
+// insertion-ordered one searches linearly, which made a wide file quadratic to load). Members are written in
+// key order, which keeps "__type" before "value".
+using Json = nlohmann::json;
 
 namespace {
 // Far deeper than any value the game stores (a fish list is four levels).
@@ -40,12 +46,15 @@ std::string Errno() {
   return std::strerror(errno);
 }
 
-// Which file the cached document came from: a rename gives a new inode, so a replaced file never matches.
+// Which file the cached document came from: a rename gives a new inode, so a replaced file never matches;
+// the change time also moves with a new mode or owner, so a file made readable again is tried again.
 struct Identity {
   dev_t dev = 0;
   ino_t ino = 0;
+  mode_t mode = 0;
   off_t size = 0;
   int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
   bool operator==(const Identity&) const = default;
 };
 
@@ -55,30 +64,26 @@ std::optional<Identity> StatFile(const std::string& path, std::string& error) {
     if (errno != ENOENT) error = Errno();
     return std::nullopt;
   }
-  return Identity{st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  return Identity{st.st_dev,
+                  st.st_ino,
+                  st.st_mode,
+                  st.st_size,
+                  int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                  int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
-bool ReadWhole(const std::string& path, std::string& out, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = Errno();
-    return false;
-  }
-  out.clear();
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = Errno();
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, size_t(n));
-  }
-  ::close(fd);
-  return true;
+// The "__type" texts a reader accepts for each stored type: ours, and the names other writers of the same
+// container give them.
+bool TypeNameIs(const std::string& name, const char* ours) {
+  const std::string_view t(ours);
+  if (name == t) return true;
+  if (t == TYPE_INT) return name == "System.Int32" || name == "Int32";
+  if (t == TYPE_BOOL) return name == "System.Boolean" || name == "Boolean";
+  if (t == TYPE_STRING) return name == "System.String" || name == "String";
+  if (t == TYPE_DATE) return name == "System.DateTime";
+  if (t == TYPE_FISH_LIST)
+    return name == "List" || name.rfind("List<", 0) == 0 || name.rfind("System.Collections.Generic.List", 0) == 0;
+  return false;
 }
 
 std::string Stamp() {
@@ -142,6 +147,14 @@ struct SaveFile::Doc {
   Json root = Json::object();
   std::optional<Identity> identity;  // of the file the root was read from; nullopt = no file
   bool valid = false;
+  // The file's bytes as read, and whether this run has stored into it since: a file found unreadable after
+  // that is kept aside as it was read, not with this run's additions.
+  std::optional<std::string> original;
+  bool storedSince = false;
+  // A file that cannot be read at all is reported with the same error until it changes, without touching it.
+  std::optional<Identity> reading;    // the file being read
+  std::optional<Identity> failedFor;  // the file `failure` belongs to
+  std::string failure;
 };
 
 SaveFile::SaveFile(std::string path) : path_(std::move(path)), doc_(std::make_unique<Doc>()) {}
@@ -159,31 +172,52 @@ bool SaveFile::FileExists() const {
 SaveFile::Doc& SaveFile::Document() {
   std::string error;
   const auto id = StatFile(path_, error);
-  if (!error.empty()) throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+  doc_->reading = std::nullopt;
+  if (!error.empty()) CannotRead(error);
   if (doc_->valid && doc_->identity == id) return *doc_;
+  if (id && doc_->failedFor == id) throw SaveFileError(doc_->failure, false);
   doc_->valid = false;
   doc_->root = Json::object();
   doc_->identity = std::nullopt;
+  doc_->original.reset();
+  doc_->storedSince = false;
   if (id) {
+    doc_->reading = id;
+    // A folder, a FIFO or a device is not a save file; it is left where it is.
+    if (S_ISDIR(id->mode)) CannotRead("it is a folder, not a file");
+    if (!S_ISREG(id->mode)) CannotRead("it is not a regular file");
     std::string text;
-    if (!ReadWhole(path_, text, error))
-      throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
-    // Nesting beyond any the game writes is refused while parsing: copying or writing such a tree would
-    // recurse deep enough to overflow the stack.
-    bool tooDeep = false;
-    const Json::parser_callback_t depthGuard = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxDepth) tooDeep = true;
-      return !tooDeep;
-    };
-    Json parsed = Json::parse(text, depthGuard, /*allow_exceptions=*/false);
-    if (tooDeep) Unreadable("the content is nested too deeply");
+    switch (ReadBoundedFile(path_, SAVE_MAX_BYTES, text, error)) {
+      case FileRead::Ok: break;
+      case FileRead::Missing: doc_->valid = true; return *doc_;  // removed since the stat: no file
+      case FileRead::Refused: Unreadable(error);
+      case FileRead::Failed: CannotRead(error);
+    }
+    // A NUL would end the parse early and leave what follows unread; nesting beyond any the game writes
+    // would recurse deep enough to overflow the stack when copied or written.
+    if (text.find('\0') != std::string::npos) Unreadable("the content holds a NUL byte");
+    if (JsonNestingDepth(text, kMaxDepth) > kMaxDepth) Unreadable("the content is nested too deeply");
+    Json parsed;
+    try {
+      parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    } catch (const nlohmann::json::exception&) {
+      parsed = Json(Json::value_t::discarded);
+    }
     if (parsed.is_discarded()) Unreadable("the content is not JSON");
     if (!parsed.is_object()) Unreadable("the content is not a JSON object");
     doc_->root = std::move(parsed);
     doc_->identity = id;
+    doc_->original = std::move(text);
   }
   doc_->valid = true;
   return *doc_;
+}
+
+void SaveFile::CannotRead(const std::string& reason) {
+  doc_->valid = false;
+  doc_->failure = fileName() + ": cannot read the save file (" + reason + ")";
+  doc_->failedFor = doc_->reading;
+  throw SaveFileError(doc_->failure, false);
 }
 
 void SaveFile::Unreadable(const std::string& reason) {
@@ -192,12 +226,26 @@ void SaveFile::Unreadable(const std::string& reason) {
   for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n)
     kept = path_ + ".corrupt-" + Stamp() + "-" + std::to_string(n);
   std::string where;
-  if (::rename(path_.c_str(), kept.c_str()) == 0) {
+  bool keptOriginal = false;
+  if (doc_->original && doc_->storedSince) {
+    // This run has stored since the file was read: keep the bytes as they were read, then clear the way.
+    try {
+      WriteFileAtomically(kept, *doc_->original);
+      keptOriginal = ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+    } catch (const SaveFileError&) {
+    }
+  }
+  if (keptOriginal) {
+    quarantined_ = kept;
+    where = "; it was kept as " + BaseName(kept);
+  } else if (::rename(path_.c_str(), kept.c_str()) == 0) {
     quarantined_ = kept;
     where = "; it was kept as " + BaseName(kept);
   } else {
     where = "; it could not be moved aside (" + Errno() + ")";
   }
+  doc_->original.reset();
+  doc_->storedSince = false;
   throw SaveFileError(fileName() + ": the save file is unreadable: " + reason + where, true);
 }
 
@@ -205,13 +253,16 @@ void SaveFile::WrongType(const std::string& key, const char* expected) {
   Unreadable("the member \"" + key + "\" does not hold a " + expected);
 }
 
-const Json* SaveFile::Member(const std::string& key) {
+const Json* SaveFile::Member(const std::string& key, const char* typeName, const char* expected) {
   Doc& doc = Document();
   const auto it = doc.root.find(key);
   if (it == doc.root.end()) return nullptr;
-  if (!it->is_object()) WrongType(key, "typed value");
+  if (!it->is_object()) WrongType(key, expected);
+  const auto type = it->find("__type");
+  if (type == it->end() || !type->is_string() || !TypeNameIs(type->get<std::string>(), typeName))
+    WrongType(key, expected);
   const auto v = it->find("value");
-  if (v == it->end()) WrongType(key, "typed value");
+  if (v == it->end()) WrongType(key, expected);
   return &*v;
 }
 
@@ -220,7 +271,7 @@ bool SaveFile::KeyExists(const std::string& key) {
 }
 
 int32_t SaveFile::LoadInt(const std::string& key, int32_t defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_INT, "32-bit integer");
   if (!v) return defaultValue;
   const auto i = AsInt(*v);
   if (!i) WrongType(key, "32-bit integer");
@@ -228,21 +279,21 @@ int32_t SaveFile::LoadInt(const std::string& key, int32_t defaultValue) {
 }
 
 bool SaveFile::LoadBool(const std::string& key, bool defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_BOOL, "bool");
   if (!v) return defaultValue;
   if (!v->is_boolean()) WrongType(key, "bool");
   return v->get<bool>();
 }
 
 std::string SaveFile::LoadString(const std::string& key, const std::string& defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_STRING, "string");
   if (!v) return defaultValue;
   if (!v->is_string()) WrongType(key, "string");
   return v->get<std::string>();
 }
 
 DateTime SaveFile::LoadDateTime(const std::string& key, DateTime defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_DATE, "date-time");
   if (!v) return defaultValue;
   const auto d = AsDate(*v);
   if (!d) WrongType(key, "date-time");
@@ -250,7 +301,7 @@ DateTime SaveFile::LoadDateTime(const std::string& key, DateTime defaultValue) {
 }
 
 std::vector<FishRecord> SaveFile::LoadFishList(const std::string& key, const std::vector<FishRecord>& defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_FISH_LIST, "list of fish");
   if (!v) return defaultValue;
   if (!v->is_array()) WrongType(key, "list of fish");
   std::vector<FishRecord> list;
@@ -289,7 +340,7 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
   doc.root[key] = std::move(entry);
   try {
     // Text that is not valid UTF-8 is written with replacement characters rather than failing the store.
-    WriteAtomically(doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
+    WriteFileAtomically(path_, doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
   } catch (...) {
     doc.valid = false;  // memory ran ahead of the disk: read the file again next time
     throw;
@@ -297,6 +348,7 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
   std::string error;
   doc.identity = StatFile(path_, error);
   doc.valid = doc.identity.has_value();
+  doc.storedSince = true;
 }
 
 void SaveFile::SaveInt(const std::string& key, int32_t value) {
@@ -333,14 +385,16 @@ void SaveFile::DeleteFile() {
 
 std::optional<std::string> SaveFile::ReadRaw() const {
   std::string text, error;
-  if (ReadWhole(path_, text, error)) return text;
-  if (errno == ENOENT) return std::nullopt;
-  throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+  switch (ReadBoundedFile(path_, SAVE_MAX_BYTES, text, error)) {
+    case FileRead::Ok: return text;
+    case FileRead::Missing: return std::nullopt;
+    default: throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+  }
 }
 
 void SaveFile::ReplaceRaw(const std::string& bytes) {
   doc_->valid = false;
-  WriteAtomically(bytes);
+  WriteFileAtomically(path_, bytes);
 }
 
 std::optional<double> SaveFile::LastModifiedUnixSeconds() const {
@@ -349,16 +403,16 @@ std::optional<double> SaveFile::LastModifiedUnixSeconds() const {
   return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
 }
 
-void SaveFile::WriteAtomically(const std::string& bytes) {
+void SaveFile::WriteFileAtomically(const std::string& target, const std::string& bytes) const {
   // One writer per data folder, so a fixed temporary name suffices and a killed run leaves no litter behind.
-  const std::string tmp = path_ + ".tmp";
+  const std::string tmp = target + ".tmp";
   const auto fail = [&](const char* what) {
     const std::string reason = Errno();
     ::unlink(tmp.c_str());
     throw SaveFileError(fileName() + ": cannot " + what + " the save file (" + reason + ")", false);
   };
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == ENOENT && Paths::EnsureDir(FolderOf(path_)))
+  if (fd < 0 && errno == ENOENT && Paths::EnsureDir(FolderOf(target)))
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) fail("create");
   for (size_t done = 0; done < bytes.size();) {
@@ -375,9 +429,9 @@ void SaveFile::WriteAtomically(const std::string& bytes) {
     fail("flush");
   }
   if (::close(fd) != 0) fail("write");
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) fail("replace");
+  if (::rename(tmp.c_str(), target.c_str()) != 0) fail("replace");
   // The rename itself lives in the folder: sync it too, or a power loss may bring back the old file.
-  const int dir = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
