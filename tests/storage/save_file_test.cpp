@@ -145,6 +145,8 @@ TEST(SaveFile, UnreadableFileIsKeptAsideAndReported) {
       {"no type name", R"({"UserGold": {"value": 300}})", intRead},
       {"a bool's type name on a date", R"({"feed_date": {"__type": "bool", "value": {"ticks": 5}}})",
        [](SaveFile& s) { s.LoadDateTime("feed_date", DateTime()); }},
+      {"a scale beyond a float", R"({"player_fish_list": {"__type": "List", "value": [{"body_scale": 1e300}]}})",
+       [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
       {"text after a NUL byte", std::string("{}\0{\"UserGold\": 1}", 18), intRead},
   };
   for (const Case& c : cases) {

@@ -131,7 +131,12 @@ std::optional<DateTime> AsDate(const Json& v) {
 // A scale. JSON has no NaN or infinity (the writer emits null for them), so null reads back as NaN and the
 // record survives a round trip; the game skips such a fish.
 std::optional<float> AsScale(const Json& v) {
-  if (v.is_number()) return static_cast<float>(v.get<double>());
+  if (v.is_number()) {
+    // Beyond a float the value would turn infinite here and come back as NaN after a store.
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return std::nullopt;
+    return static_cast<float>(d);
+  }
   if (v.is_null()) return std::numeric_limits<float>::quiet_NaN();
   return std::nullopt;
 }
