@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "clock/time_peers.h"
+#include "support/time_peers.h"
 #include "clock/time_server.h"
 #include "platform/engine/engine.h"
 

@@ -23,6 +23,7 @@ void TypicalSave() {
   static const std::string dir = mkdtemp(tmpl);
   std::atexit([] { std::filesystem::remove_all(dir); });
   Application::SetPersistentDataPath(dir);
+  DataManager::Open(dir);
   const DateTime now = DateTime::Now();
   DataManager::UserGold = 12345;
   DataManager::isClockMode = false;

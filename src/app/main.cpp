@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/game_hooks.h"
 #include "app/options.h"
 #include "app/runner.h"
 #include "app/settings_loader.h"
@@ -12,6 +13,7 @@
 #include "core/settings.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "state/data_manager.h"
 
 namespace {
 // Packaged pictures, models and sounds: next to the binary in the build tree, or ../share/pondrel installed.
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
   }
   Application::SetPersistentDataPath(std::filesystem::absolute(dataDir).string());
   Application::SetResourcesPath(FindResources());
+  DataManager::Open(Application::persistentDataPath());
+  InstallGameHooks();
   if (!options.logFile.empty() && !Debug::OpenLogFile(options.logFile)) {
     std::fprintf(stderr, "pondrel: cannot open the log file %s\n", options.logFile.c_str());
     return 2;

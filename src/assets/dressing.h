@@ -4,15 +4,16 @@
 
 #include "assets/gen_common.h"
 #include "assets/model.h"
+#include "state/catalogue.h"
 
 namespace assets {
 
-constexpr int kBackgroundCount = 8;
+constexpr int kBackgroundCount = catalogue::BACKGROUND_NUM;
 constexpr int kBackgroundWidth = 512, kBackgroundHeight = 1024;
-constexpr int kSubstrateCount = 5;  // 0 is the bare floor
+constexpr int kSubstrateCount = catalogue::SUBSTRATE_NUM + 1;  // 0 is the bare floor
 constexpr int kSubstrateSize = 512;
-constexpr int kDecoCount = 5;   // 1-4 are models
-constexpr int kPlantCount = 3;  // 1-2 are models
+constexpr int kDecoCount = catalogue::DECO_NUM + 1;    // 0 is none
+constexpr int kPlantCount = catalogue::PLANT_NUM + 1;  // 0 is none
 
 Image PaintBackground(int bgType);
 Image PaintSubstrate(int substrate);

@@ -4,10 +4,11 @@
 
 #include "assets/fish_model.h"
 #include "assets/gen_common.h"
+#include "state/catalogue.h"
 
 namespace assets {
 
-constexpr int kFishKindCount = 31;
+constexpr int kFishKindCount = catalogue::FISH_TYPE_NUM;
 constexpr int kBodyTextureSize = 256;  // square
 constexpr int kFinTextureSize = 128;   // square, alpha = opacity
 

@@ -9,6 +9,7 @@ void OfferFirstDay(DateTime date) {
 }
 
 void CheckGrowUp(bool showPopup) {
-  FishData::CheckGrowUp(showPopup);
+  const float grown = FishData::CheckGrowUp(showPopup);
+  if (grown > 0 && announceGrowth) announceGrowth(grown);
 }
 }  // namespace growth_hooks

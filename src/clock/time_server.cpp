@@ -10,7 +10,6 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/time.h"
 #include "platform/net/tcp_connection.h"
-#include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
 
@@ -30,11 +29,16 @@ std::string Num(double v) {
 }
 }  // namespace
 
-DateTime TimeServer::currentDate() {
-  if (!succeeded) return DateTime::Now();
-  // The elapsed time is taken in single precision, as the stored counter is.
-  const float elapsed = static_cast<float>(Time::realtimeSinceStartup()) - rcvAppDate;
-  return ntpDate.AddSeconds(elapsed);
+void TimeServer::Reset() {
+  TrustedTime::Reset();
+  nistTried = false;
+  serverList.clear();
+  server_index = 0;
+  daytimeServer.clear();
+  udpTimeoutMs = 5000;
+  daytimeTimeoutMs = 300;
+  startUpDone = nullptr;
+  growth_hooks::announceGrowth = nullptr;
 }
 
 void TimeServer::DebugAddOneDayToCurrentDate() {
@@ -239,7 +243,7 @@ void TimeServer::OnApplicationPause(bool paused) {
   Debug::Log("background resumed");
   StopTask(pollTask_);
   retryInterval_ = FIRST_RETRY_INTERVAL;
-  if (UIManager::IsInited()) SyncDate();
+  if (startUpDone && startUpDone()) SyncDate();
 }
 
 void TimeServer::OnDestroy() {

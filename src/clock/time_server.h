@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/trusted_time.h"
 #include "platform/device/device.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
@@ -24,9 +25,10 @@
 
 class TimeServer : public Component {
  public:
-  static inline DateTime ntpDate{};
-  static inline float rcvAppDate = 0;
-  static inline bool succeeded = false;
+  // The trusted time lives in core so that the store can read it; these are its names at the clock.
+  static inline DateTime& ntpDate = TrustedTime::ntpDate;
+  static inline float& rcvAppDate = TrustedTime::rcvAppDate;
+  static inline bool& succeeded = TrustedTime::succeeded;
   static inline bool nistTried = false;
   // NTP servers as "host[:port]" (port 123 when absent); filled from the settings when the first
   // TimeServer wakes, unless already set.
@@ -47,12 +49,18 @@ class TimeServer : public Component {
   // The menu's re-layout; the notice changes the space the menu has.
   std::function<void()> menu;
 
+  // True once the main screen has run its start-up sequence (installed by the app): only then does coming
+  // back from the background synchronise again. Without it the clock waits to be started.
+  static inline std::function<bool()> startUpDone;
+
   // The trusted current date.
-  static DateTime currentDate();
+  static DateTime currentDate() { return TrustedTime::currentDate(); }
   // Starts a synchronisation unless one is under way; cancels a waiting retry.
   void SyncDate();
   void SyncDateRetry();
   static void DebugAddOneDayToCurrentDate();
+  // The statics as at start, trusted time included (tests).
+  static void Reset();
 
   float retryInterval() const { return retryInterval_; }
   bool requesting() const { return exchange_->threadRunning.load(std::memory_order_acquire); }

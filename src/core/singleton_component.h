@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "core/component_with_init.h"
+#include "core/scene_instance.h"
 #include "platform/engine/scene.h"
 
 std::string DemangledTypeName(const std::type_info& type);
@@ -16,25 +17,22 @@ template <class T>
 class SingletonComponent : public ComponentWithInit {
  public:
   static T* instance() {
-    if (T* current = _instance.Get()) return current;
+    if (T* current = InstanceSlot<T>::Get()) return current;
     Scene* scene = Scene::active();
     T* found = scene ? scene->FindObjectOfType<T>() : nullptr;
     if (!found) {
       Debug::LogError(DemangledTypeName(typeid(T)) + " is nothing");
       return nullptr;
     }
-    _instance = found;
+    InstanceSlot<T>::Set(found);
     found->InitIfNeeded();
     return found;
   }
   // True when an instance is set and alive, without searching or logging.
-  static bool hasInstance() { return static_cast<bool>(_instance); }
+  static bool hasInstance() { return InstanceSlot<T>::has(); }
 
  protected:
   SingletonComponent() {
-    if (_instance) Debug::LogError(DemangledTypeName(typeid(T)) + " is duplicated");
+    if (InstanceSlot<T>::has()) Debug::LogError(DemangledTypeName(typeid(T)) + " is duplicated");
   }
-
- private:
-  static inline Ref<T> _instance;
 };

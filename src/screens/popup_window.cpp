@@ -19,13 +19,8 @@ size_t Utf16Length(const std::string& s) {
 }  // namespace
 
 void PopupWindow::Awake() {
-  instance = this;
   gameObject()->SetActive(false);
   if (btnReward) btnReward->gameObject()->SetActive(false);
-}
-
-void PopupWindow::OnDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 void PopupWindow::SetText(const std::string& message) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "core/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
@@ -22,12 +23,10 @@ class Text;
 // How the popup was closed; callers compare the numbers.
 enum class CLOSE_TYPE : int32_t { REWARD = 0, OK = 1, CANCEL = 2 };
 
-class PopupWindow : public Component {
+class PopupWindow : public SceneInstance<PopupWindow> {
  public:
   using StartCallback = std::function<void()>;
   using EndCallback = std::function<void(CLOSE_TYPE)>;
-
-  static inline PopupWindow* instance = nullptr;
 
   // The popup laid out as the last child of `canvas` (so it stays in front):
   //   PopupWindow (backdrop, group) / window (panel) / Text, thumbnail, btnOK, btnCancel, btnReward (each / Text)
@@ -43,7 +42,7 @@ class PopupWindow : public Component {
   Ref<Image> thumbnail;
 
   // True from Show until a button (or the back key) closes the popup, also while it waits or fades in.
-  static bool isActive() { return instance != nullptr && instance->_isActive; }
+  static bool isActive() { return instance() != nullptr && instance()->_isActive; }
 
   void SetText(const std::string& message);
   void SetButtonText(const std::string& okText, const std::string& cancelText, const std::string& rewardText);
@@ -60,7 +59,6 @@ class PopupWindow : public Component {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
   void Close(CLOSE_TYPE type);

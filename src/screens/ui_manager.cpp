@@ -61,11 +61,11 @@ Task UIManager::RestoreAllFish() {
 void UIManager::CheckBackButton() {
   if (!Input::GetBackKeyDown()) return;
   if (PopupWindow::isActive()) {
-    PopupWindow::instance->OnBackKey();
+    PopupWindow::instance()->OnBackKey();
     return;
   }
   if (DataManager::isClockMode) return;  // leaving clock mode comes with the clock panel
-  PopupWindow* popup = PopupWindow::instance;
+  PopupWindow* popup = PopupWindow::instance();
   if (!popup) return;
   popup->SetText(LanguageHelper::GetText(TextType::MessageConfirmQuit));
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnQuit), LanguageHelper::GetText(TextType::BtnCancel), "");
@@ -79,7 +79,7 @@ void UIManager::CheckBackButton() {
 
 void UIManager::ShowMessage(const std::string& message, float delay, float windowHeight,
                             std::function<void(CLOSE_TYPE)> end_callback) {
-  PopupWindow* popup = PopupWindow::instance;
+  PopupWindow* popup = PopupWindow::instance();
   PONDREL_ASSERT(popup, "UIManager::ShowMessage needs the scene's PopupWindow. Build it under the screen canvas.");
   popup->SetText(message);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnOK), "", "");
@@ -87,7 +87,7 @@ void UIManager::ShowMessage(const std::string& message, float delay, float windo
 }
 
 void UIManager::SetMouseDownTime() {
-  if (instance) instance->mouseDownTime = Time::realtimeSinceStartup() - 2.0;
+  if (UIManager* ui = instance()) ui->mouseDownTime = Time::realtimeSinceStartup() - 2.0;
 }
 
 Camera* UIManager::camera() const {

@@ -4,18 +4,19 @@
 // Its shared flags are static so that services built before the main screen can already read and set them.
 #include <functional>
 
+#include "core/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/task.h"
 #include "screens/popup_window.h"
+#include "tank/tank_layout.h"
 
 class Camera;
 class CanvasScaler;
 class Main;
 
-class UIManager : public Component {
+class UIManager : public SceneInstance<UIManager> {
  public:
-  static inline UIManager* instance = nullptr;
   // Growth in millimetres to announce, set by the growth check when a fish grew; the main screen announces it
   // and sets it back to 0.
   static inline float showGlowSizeFlag = 0;
@@ -24,11 +25,16 @@ class UIManager : public Component {
   static inline int resolutionChanged = 0;
   // True once the start-up sequence has run.
   static bool IsInited() { return resolutionChanged > 1; }
+  // The statics as at start (tests).
+  static void Reset() {
+    showGlowSizeFlag = 0;
+    resolutionChanged = 0;
+  }
 
-  // Layout values read by the tank.
-  static inline bool isPortrait = true;
-  static inline float foodDisappearY = -1.3f;  // food below this height is removed
-  static inline float floorY = -1.3f;          // the tank floor's height
+  // Layout values read by the tank (kept in TankLayout, below the screens).
+  static inline bool& isPortrait = TankLayout::isPortrait;
+  static inline float& foodDisappearY = TankLayout::foodDisappearY;
+  static inline float& floorY = TankLayout::floorY;
 
   // Scene elements, wired by the scene builder.
   Ref<Main> main;
@@ -55,12 +61,8 @@ class UIManager : public Component {
   static bool getOrientationIsPortrait();
 
  protected:
-  void Awake() override { instance = this; }
   void Start() override;
   void Update() override;
-  void OnDestroy() override {
-    if (instance == this) instance = nullptr;
-  }
 
  private:
   void RunStartUp();

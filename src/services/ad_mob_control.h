@@ -1,16 +1,9 @@
 #pragma once
 // AdMobControl: the rewarded-video service. Init() starts it once the trusted clock has synchronised;
 // it may throw, and its caller reports that to analytics.
-#include "platform/engine/component.h"
+#include "core/scene_instance.h"
 
-class AdMobControl : public Component {
+class AdMobControl : public SceneInstance<AdMobControl> {
  public:
-  static inline AdMobControl* instance = nullptr;
   static void Init();
-
- protected:
-  void Awake() override { instance = this; }
-  void OnDestroy() override {
-    if (instance == this) instance = nullptr;
-  }
 };

@@ -8,6 +8,14 @@ std::string AnalyticsManager::id() {
   return *_id.load(std::memory_order_acquire);
 }
 
+void AnalyticsManager::Reset() {
+  LocalAnalytics::Get().Reset();
+  inited = false;
+  available = false;
+  dependencyStatus = DependencyStatus::UnavailableOther;
+  _id.store(std::make_shared<const std::string>());
+}
+
 void AnalyticsManager::Initialize() {
   if (inited) return;
   inited = true;

@@ -19,6 +19,8 @@ class AnalyticsManager : public SingletonComponent<AnalyticsManager> {
   static std::string id();
 
   void Initialize();
+  // The statics as at start; waits for the SDK's queued work (tests).
+  static void Reset();
   static void Log(const std::string& eventName);
   static void Log(const std::string& eventName, const std::string& paramName, const std::string& paramStr);
 

@@ -38,9 +38,7 @@ bool ParseSoundType(const std::string& name, SoundType& out) {
   return false;
 }
 
-SoundManager::SoundManager() {
-  _instance = Ref<SoundManager>(this);
-}
+SoundManager::SoundManager() = default;
 
 SoundManager::~SoundManager() = default;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scene_instance.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/component.h"
@@ -32,13 +33,12 @@ const char* SoundTypeName(SoundType type);
 // The SoundType a name stands for, letter case ignored; false for a name that is none.
 bool ParseSoundType(const std::string& name, SoundType& out);
 
-class SoundManager : public Component {
+class SoundManager : public SceneInstance<SoundManager> {
  public:
   static constexpr int kClipCount = 8;  // WATER to FEED
 
   SoundManager();
   ~SoundManager() override;
-  static SoundManager* instance() { return _instance.Get(); }
 
   // One clip per SoundType value 0-7. An empty entry is read from the packaged sounds when first played
   // (five decoded music tracks would hold 14 MB while one plays); a missing or broken file gets a short
@@ -57,6 +57,7 @@ class SoundManager : public Component {
 
   static std::string KeyOf(SoundType type, bool exclusive);
   static const std::map<std::string, Ref<GameObject>>& sourceObjects() { return source_objects; }
+  static void Reset() { source_objects.clear(); }
 
  protected:
   void Awake() override;
@@ -65,6 +66,5 @@ class SoundManager : public Component {
   AudioSource* PlayerFor(const std::string& key);
   static AudioSource* ExistingPlayer(const std::string& key);
 
-  static inline Ref<SoundManager> _instance;
   static inline std::map<std::string, Ref<GameObject>> source_objects;
 };

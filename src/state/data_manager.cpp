@@ -5,11 +5,11 @@
 #include <memory>
 #include <sstream>
 
-#include "clock/time_server.h"
+#include "core/trusted_time.h"
+#include "platform/device/language_code.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/storage/save_file.h"
-#include "text/language_helper.h"
 
 namespace {
 const char* Bool(bool b) {
@@ -20,10 +20,17 @@ const char* Bool(bool b) {
 // ---- the save file ----------------------------------------------------------------------------------------
 
 namespace stored_value_detail {
+namespace {
+std::unique_ptr<SaveFile> openFile;
+uint32_t generation = 0;
+}  // namespace
+
 SaveFile& Store() {
-  // The folder is read at the first use, so a test that sets its data folder first gets its own file.
-  static SaveFile file(Application::persistentDataPath() + "/" + DataManager::SAVE_FILE_NAME);
-  return file;
+  PONDREL_ASSERT(openFile, "The save file is not open. Call DataManager::Open(folder) at start.");
+  return *openFile;
+}
+uint32_t Generation() {
+  return generation;
 }
 int32_t Load(const char* key, int32_t fallback) {
   return Store().LoadInt(key, fallback);
@@ -68,25 +75,25 @@ DataManager::StartTime DataManager::start_time;
 StoredValue<DateTime> DataManager::cleanup_date{
     "cleanup_date",
     DateTime(),
-    {.makeDefault = [] { return TimeServer::currentDate().AddDays(-3.5); },
+    {.makeDefault = [] { return TrustedTime::currentDate().AddDays(-3.5); },
      .loaded = [](const DateTime& v) { Debug::Log("LOADED _cleanup_date=" + v.ToString()); }}};
 constinit StoredValue<DateTime> DataManager::feed_date{
     "feed_date",
     DateTime(),
-    {.makeDefault = [] { return TimeServer::currentDate().AddHours(-24); },
+    {.makeDefault = [] { return TrustedTime::currentDate().AddHours(-24); },
      .loaded = [](const DateTime& v) { Debug::Log("LOADED _feed_date=" + v.ToString()); }}};
 StoredValue<DateTime> DataManager::feed_bonus_date{
     "feed_bonus_date",
     DateTime(),
-    {.makeDefault = [] { return TimeServer::currentDate().AddDays(-1); },
+    {.makeDefault = [] { return TrustedTime::currentDate().AddDays(-1); },
      .loaded = [](const DateTime& v) { Debug::Log("LOADED _feed_bonus_date=" + v.ToString()); }}};
 StoredValue<DateTime> DataManager::grow_date{
     "grow_date",
     DateTime(),
-    {.makeDefault = [] { return TimeServer::currentDate(); },
+    {.makeDefault = [] { return TrustedTime::currentDate(); },
      .loaded =
          [](const DateTime& v) {
-           Debug::Log("grow_date LOADED " + v.ToString() + " server=" + Bool(TimeServer::succeeded));
+           Debug::Log("grow_date LOADED " + v.ToString() + " server=" + Bool(TrustedTime::succeeded));
          },
      .stored = [](const DateTime& v) { Debug::Log("SAVE grow_date=" + v.ToString()); }}};
 DataManager::RewardWatchCount DataManager::reward_watch_count;
@@ -119,9 +126,9 @@ DataManager::DayCount DataManager::day_count;
 DateTime DataManager::StartTime::Get() const {
   if (!loaded_) {
     // Held but not stored: the first synchronisation stores the real first day.
-    value_ = sv::Store().LoadDateTime("start_time", TimeServer::currentDate());
+    value_ = sv::Store().LoadDateTime("start_time", TrustedTime::currentDate());
     loaded_ = true;
-    Debug::Log("start_time DUMMY " + value_.ToString() + " server=" + Bool(TimeServer::succeeded));
+    Debug::Log("start_time DUMMY " + value_.ToString() + " server=" + Bool(TrustedTime::succeeded));
   }
   return value_;
 }
@@ -135,8 +142,8 @@ void DataManager::StartTime::Set(DateTime date) {
 
 int32_t DataManager::RewardWatchCount::Get() const {
   raw_.Get();
-  if (!TimeServer::succeeded) return raw_.Get();
-  const DateTime now = TimeServer::currentDate();
+  if (!TrustedTime::succeeded) return raw_.Get();
+  const DateTime now = TrustedTime::currentDate();
   if (CalendarDaysBetween(reward_watch_date.Get(), now) > 0) {
     // A new day. Each write sets memory before it stores, and each is tried on its own, so the reset holds in
     // memory even when the disk fails. A failing disk is ignored here, but an unreadable file must still
@@ -159,7 +166,7 @@ DateTime DataManager::RewardWatchDate::Get() const {
     if (sv::Exists("reward_watch_date")) {
       value_ = sv::Store().LoadDateTime("reward_watch_date", DateTime());
     } else {
-      value_ = TimeServer::currentDate();
+      value_ = TrustedTime::currentDate();
       sv::Save("reward_watch_date", value_);
       reward_watch_count.raw_.Set(0);
     }
@@ -177,7 +184,7 @@ void DataManager::RewardWatchDate::Set(DateTime date) {
 const std::string& DataManager::Language::Get() const {
   static const std::string en = "en";
   if (!loaded_) {
-    value_ = sv::Exists("language") ? sv::Store().LoadString("language", "") : LanguageHelper::GetLanguageCode();
+    value_ = sv::Exists("language") ? sv::Store().LoadString("language", "") : DeviceLanguageCode();
     loaded_ = true;
   }
   return value_ == "en" || value_ == "ja" ? value_ : en;
@@ -209,6 +216,7 @@ void DataManager::TransferCode::Set(const std::string& v) {
 
 DataManager::FishList::List& DataManager::FishList::Get() const {
   if (!loaded_) {
+    list_.clear();
     for (const FishRecord& r : sv::Store().LoadFishList("player_fish_list")) {
       auto fish = std::make_shared<FishData>(r.fish_type_id, r.born_date, r.body_scale);
       fish->target_body_scale = r.target_body_scale;
@@ -241,7 +249,7 @@ DateTime FeedDateFor(DateTime now, int32_t percent) {
 }  // namespace
 
 int32_t DataManager::SatietyRate::Get() const {
-  const DateTime now = TimeServer::currentDate();
+  const DateTime now = TrustedTime::currentDate();
   const float h = static_cast<float>((now - feed_date.Get()).TotalHours());
   int32_t s = Percent((h / -SATIETY_HOURS + 1.0f) * 100.0f);
   if (s < AUTO_FEED_FLOOR && AutoFeed.Get() == AUTO_FEED_ON) {
@@ -255,32 +263,32 @@ void DataManager::SatietyRate::Set(int32_t v) {
   v = std::clamp(v, 0, 100);
   if (v == 0) return;
   // A starving tank restarts its growth clock when the fish eat again.
-  if (Get() == 0) grow_date = TimeServer::currentDate();
-  feed_date = FeedDateFor(TimeServer::currentDate(), v);
+  if (Get() == 0) grow_date = TrustedTime::currentDate();
+  feed_date = FeedDateFor(TrustedTime::currentDate(), v);
 }
 
 int32_t DataManager::Cleanliness::Get() const {
-  const float t = static_cast<float>((TimeServer::currentDate() - cleanup_date.Get()).TotalDays());
+  const float t = static_cast<float>((TrustedTime::currentDate() - cleanup_date.Get()).TotalDays());
   return Percent((t / -7.0f + 1.0f) * 100.0f);
 }
 
 int32_t DataManager::DayCount::Get() const {
-  return std::max(1, CalendarDaysBetween(start_time.Get(), TimeServer::currentDate()) + 1);
+  return std::max(1, CalendarDaysBetween(start_time.Get(), TrustedTime::currentDate()) + 1);
 }
 
 bool DataManager::CanGetCleanUpBonus() {
-  return CalendarDaysBetween(cleanup_date.Get(), TimeServer::currentDate()) >= 1 && TimeServer::succeeded;
+  return CalendarDaysBetween(cleanup_date.Get(), TrustedTime::currentDate()) >= 1 && TrustedTime::succeeded;
 }
 
 bool DataManager::CanGetFeedBonus() {
-  return CalendarDaysBetween(feed_bonus_date.Get(), TimeServer::currentDate()) >= 1 && TimeServer::succeeded;
+  return CalendarDaysBetween(feed_bonus_date.Get(), TrustedTime::currentDate()) >= 1 && TrustedTime::succeeded;
 }
 
 // ---- catalogue --------------------------------------------------------------------------------------------
 
 namespace {
 template <size_t N>
-int32_t NextPrice(const std::array<int32_t, N>& list, int32_t bought, const char* misuse) {
+int32_t NextPrice(const int32_t (&list)[N], int32_t bought, const char* misuse) {
   PONDREL_ASSERT(bought < static_cast<int32_t>(N), misuse);
   // A counter below 0 (possible in an edited file) offers the first item.
   return list[static_cast<size_t>(std::max(bought, 0))];
@@ -334,6 +342,24 @@ void DataManager::SavePlayerFishList() {
   records.reserve(list.size());
   for (const auto& f : list) records.push_back({f->fish_type_id, f->born_date, f->body_scale, f->target_body_scale});
   sv::Store().SaveFishList("player_fish_list", records);
+}
+
+void DataManager::Open(const std::string& folder) {
+  Reset();
+  sv::openFile = std::make_unique<SaveFile>(folder + "/" + SAVE_FILE_NAME);
+}
+
+bool DataManager::IsOpen() {
+  return sv::openFile != nullptr;
+}
+
+void DataManager::Reset() {
+  sv::openFile.reset();
+  ++sv::generation;  // every cache now reads as not loaded
+  RewardMaxCount = 10;
+  UserGoldView = 0;
+  UserGoldViewStep = 0;
+  transferCode.Forget();
 }
 
 void DataManager::ClearAllData() {

@@ -5,10 +5,10 @@
 //   Stored values    read lazily from PondrelData.svk at the first read, then served from memory; every
 //                    write stores the key at once (see stored_value.h for the value objects).
 //   Derived values   satiety_rate, cleanliness, day_count: computed from the stored dates and the trusted
-//                    TimeServer::currentDate() on every read.
+//                    TrustedTime::currentDate() on every read.
 //   Catalogue        counts and price lists; GetFishPrice and friends.
 //
-// The save file is Application::persistentDataPath() + "/PondrelData.svk", fixed at the first access. An
+// The save file is <folder>/PondrelData.svk for the folder given to Open(), which the app calls at start. An
 // unreadable file throws SaveFileError (the message names the file) out of the read or write that met it;
 // the file is kept under a new name first, so nothing the player had is lost.
 //
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "state/catalogue.h"
 #include "state/fish_data.h"
 #include "state/stored_value.h"
 
@@ -39,26 +40,19 @@ class DataManager {
   static constexpr const char* SAVE_FILE_NAME = "PondrelData.svk";
 
   // ---- catalogue -------------------------------------------------------------------------------------
-  static constexpr int32_t FISH_TYPE_NUM = 31;
-  static constexpr int32_t BACKGROUND_NUM = 8;
-  static constexpr int32_t BGM_NUM = 5;
-  static constexpr int32_t SUBSTRATE_NUM = 4;
-  static constexpr int32_t DECO_NUM = 4;
-  static constexpr int32_t PLANT_NUM = 2;
+  static constexpr int32_t FISH_TYPE_NUM = catalogue::FISH_TYPE_NUM;
+  static constexpr int32_t BACKGROUND_NUM = catalogue::BACKGROUND_NUM;
+  static constexpr int32_t BGM_NUM = catalogue::BGM_NUM;
+  static constexpr int32_t SUBSTRATE_NUM = catalogue::SUBSTRATE_NUM;
+  static constexpr int32_t DECO_NUM = catalogue::DECO_NUM;
+  static constexpr int32_t PLANT_NUM = catalogue::PLANT_NUM;
   // Rewarded videos that pay per day; the remote settings may replace it for the run (not stored).
   static inline int32_t RewardMaxCount = 10;
 
-  static constexpr std::array<int32_t, FISH_TYPE_NUM> BASE_PRICE_LIST = {
-      2000, 2000, 2000, 2000, 2000, 2000,  // 0-5
-      2500, 2500, 2500, 2500, 2500, 2500,  // 6-11
-      3000, 3000, 3000,                    // 12-14
-      1500, 1500, 1500, 1500, 1500, 1500,  // 15-20
-      2500, 2500, 2500, 2500, 2500, 2500,  // 21-26
-      1500, 1500, 1500, 1500,              // 27-30
-  };
-  static constexpr std::array<int32_t, SUBSTRATE_NUM> SUBSTRATE_PRICE_LIST = {500, 1000, 1500, 2000};
-  static constexpr std::array<int32_t, DECO_NUM> DECO_PRICE_LIST = {500, 1000, 1500, 2000};
-  static constexpr std::array<int32_t, PLANT_NUM> PLANT_PRICE_LIST = {500, 1500};
+  static constexpr const auto& BASE_PRICE_LIST = catalogue::BASE_PRICE_LIST;
+  static constexpr const auto& SUBSTRATE_PRICE_LIST = catalogue::SUBSTRATE_PRICE_LIST;
+  static constexpr const auto& DECO_PRICE_LIST = catalogue::DECO_PRICE_LIST;
+  static constexpr const auto& PLANT_PRICE_LIST = catalogue::PLANT_PRICE_LIST;
 
   // Every owned fish adds 500 to the price of the next one, whatever its kind.
   static int32_t GetFishPrice(int32_t id);
@@ -84,7 +78,7 @@ class DataManager {
 
    private:
     mutable DateTime value_;
-    mutable bool loaded_ = false;
+    LoadedFlag loaded_;
   };
 
   // reward_watch_count: every read first applies the daily reset (with a synchronised clock, a count from an
@@ -121,7 +115,7 @@ class DataManager {
 
    private:
     mutable DateTime value_;
-    mutable bool loaded_ = false;
+    LoadedFlag loaded_;
   };
 
   // language: the stored code, or the device's language at the first read. Reads give "en" or "ja" only
@@ -139,7 +133,7 @@ class DataManager {
 
    private:
     mutable std::string value_;
-    mutable bool loaded_ = false;
+    LoadedFlag loaded_;
   };
 
   // A text that is read from the file at every read (never cached).
@@ -173,6 +167,7 @@ class DataManager {
       return *this;
     }
     bool operator==(std::string_view v) const { return Get() == v; }
+    void Forget() const { value_.clear(); }
 
    private:
     mutable std::string value_;
@@ -192,7 +187,7 @@ class DataManager {
 
    private:
     mutable List list_;
-    mutable bool loaded_ = false;
+    LoadedFlag loaded_;
   };
 
   // satiety_rate (0..100 percent): falls from 100 to 0 in the 48 hours after feed_date. With automatic
@@ -282,4 +277,11 @@ class DataManager {
   static void SavePlayerFishList();
   // Deletes the save file; values in memory stay until the next start.
   static void ClearAllData();
+
+  // Opens folder/PondrelData.svk as the store; every value is read from it anew at its next read. The app
+  // opens its data folder once at start; tests open their own.
+  static void Open(const std::string& folder);
+  static bool IsOpen();
+  // Closes the store and forgets every value held in memory (tests).
+  static void Reset();
 };

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "clock/time_server.h"
+#include "core/trusted_time.h"
 #include "platform/engine/log.h"
-#include "screens/ui_manager.h"
 #include "state/data_manager.h"
-#include "tank/fish_type.h"
 
 FishData::FishData(int32_t fish_type_id, DateTime born_date, float body_scale)
     : fish_type_id(fish_type_id), born_date(born_date), body_scale(body_scale) {}
@@ -50,7 +48,7 @@ float FishData::CulcGrowUp(bool forPopup) {
     return 0;
   }
   const float cap = MaxScale(static_cast<int>(DataManager::player_fish_list.size()));
-  const DateTime now = TimeServer::currentDate();
+  const DateTime now = TrustedTime::currentDate();
   const DateTime fedUntil = DataManager::feed_date.Get().AddDays(2);
   const DateTime from = std::max(born_date, DataManager::grow_date.Get());
   // Starving fish do not grow: without automatic feeding, growth counts only up to 48 h after feeding.
@@ -70,21 +68,21 @@ float FishData::CulcGrowUp(bool forPopup) {
 void FishData::ExecuteGrowUp() {
   body_scale = target_body_scale;
   if (GameObject* body = fishBody.Get()) {
-    if (auto* type = body->GetComponent<FishType>()) type->UpdateScale(body_scale);
+    if (resizeFishBody) resizeFishBody(body, body_scale);
   }
 }
 
-void FishData::CheckGrowUp(bool showPopup) {
+float FishData::CheckGrowUp(bool showPopup) {
   Debug::Log(std::string("CheckGrowUp showPopup=") + (showPopup ? "True" : "False") +
-             " /currentDate=" + TimeServer::currentDate().ToString());
+             " /currentDate=" + TrustedTime::currentDate().ToString());
   float x = 0;
   for (const auto& fish : DataManager::player_fish_list) x = std::max(x, fish->CulcGrowUp(showPopup));
-  if (x <= 0) return;
+  if (x <= 0) return 0;
   for (const auto& fish : DataManager::player_fish_list) fish->ExecuteGrowUp();
   CheckSize();
   DataManager::SavePlayerFishList();
-  DataManager::grow_date = TimeServer::currentDate();
-  if (showPopup) UIManager::showGlowSizeFlag = x;
+  DataManager::grow_date = TrustedTime::currentDate();
+  return showPopup ? x : 0;
 }
 
 void FishData::CheckSize() {
@@ -97,4 +95,12 @@ void FishData::CheckSize() {
     max_mm = std::max(max_mm, mm);
     min_mm = std::min(min_mm, mm);
   }
+}
+
+void FishData::Reset() {
+  GROWUP_CYCLE = 30;
+  max_mm = 40;
+  min_mm = 40;
+  deleteFishBody = nullptr;
+  resizeFishBody = nullptr;
 }

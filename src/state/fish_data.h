@@ -25,6 +25,8 @@ class FishData {
   // Takes a body out of the tank. The flock manager installs its DeleteFish here when it wakes; until then a
   // body is simply destroyed.
   static inline std::function<void(GameObject*)> deleteFishBody;
+  // Gives a swimming body a new scale (the tank installs it); without it only the record changes.
+  static inline std::function<void(GameObject*, float)> resizeFishBody;
 
   int32_t fish_type_id = 0;
   DateTime born_date = DateTime::Now();
@@ -50,9 +52,11 @@ class FishData {
   // A known kind and a finite scale.
   bool IsValid() const;
 
-  // One growth step for all fish; stores the list and grow_date when anything grew, and with `showPopup`
-  // hands the growth to the main screen to announce.
-  static void CheckGrowUp(bool showPopup);
+  // One growth step for all fish; stores the list and grow_date when anything grew. Returns the growth in
+  // millimetres for the main screen to announce: 0 when nothing grew or without `showPopup`.
+  static float CheckGrowUp(bool showPopup);
   // Recomputes min_mm and max_mm (left as they are for an empty list).
   static void CheckSize();
+  // The statics as at start (tests).
+  static void Reset();
 };

@@ -23,8 +23,11 @@
 class SaveFile;
 
 namespace stored_value_detail {
-// The save file of the running game (created at first use from Application::persistentDataPath()).
+// The save file opened by DataManager::Open; using it before is a programming error.
 SaveFile& Store();
+// Counts DataManager::Open and Reset calls: a cache filled under an older generation reads as not loaded,
+// so opening another folder (a test, a restore) never serves values of the previous file.
+uint32_t Generation();
 int32_t Load(const char* key, int32_t fallback);
 bool Load(const char* key, bool fallback);
 std::string Load(const char* key, const std::string& fallback);
@@ -35,6 +38,21 @@ void Save(const char* key, const std::string& value);
 void Save(const char* key, DateTime value);
 bool Exists(const char* key);
 }  // namespace stored_value_detail
+
+// Whether a cache holds the current file's value; reads and assigns like the bool it replaces.
+class LoadedFlag {
+ public:
+  constexpr LoadedFlag() = default;
+  LoadedFlag(const LoadedFlag&) = delete;
+  operator bool() const { return generation_ != 0 && generation_ == stored_value_detail::Generation(); }
+  const LoadedFlag& operator=(bool loaded) const {
+    generation_ = loaded ? stored_value_detail::Generation() : 0;
+    return *this;
+  }
+
+ private:
+  mutable uint32_t generation_ = 0;
+};
 
 // A value object that is neither copied nor moved.
 class ValueObject {
@@ -85,6 +103,11 @@ class StoredValue : public ValueObject {
 
   const char* key() const { return key_; }
   bool loaded() const { return loaded_; }
+  // Back to the built-in fallback, as before the first read.
+  void Forget() const {
+    value_ = fallback_;
+    loaded_ = false;
+  }
 
  private:
   void Load() const {
@@ -109,7 +132,7 @@ class StoredValue : public ValueObject {
   mutable T value_;
   T fallback_;
   Behaviour behaviour_;
-  mutable bool loaded_ = false;
+  LoadedFlag loaded_;
 };
 
 inline bool operator==(const StoredValue<std::string>& a, std::string_view b) {

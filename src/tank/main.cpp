@@ -1,16 +1,16 @@
 #include "tank/main.h"
 
-#include <optional>
-#include <utility>
+#include <exception>
+#include <iterator>
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/render/material.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
-#include "screens/popup_window.h"
-#include "screens/ui_manager.h"
+#include "platform/storage/save_file.h"
 #include "services/analytics_manager.h"
+#include "state/catalogue.h"
 #include "state/data_manager.h"
 #include "text/language_helper.h"
 
@@ -38,8 +38,9 @@ std::string SaveErrorText(TextType type) {
 }  // namespace
 
 std::vector<Color> Main::DefaultBgColors() {
-  const int rgb[8][3] = {{20, 20, 70}, {70, 60, 20}, {20, 70, 26}, {70, 26, 20},
-                         {70, 70, 70}, {10, 10, 50}, {50, 30, 10}, {25, 20, 50}};
+  const int rgb[][3] = {{20, 20, 70}, {70, 60, 20}, {20, 70, 26}, {70, 26, 20},
+                        {70, 70, 70}, {10, 10, 50}, {50, 30, 10}, {25, 20, 50}};
+  static_assert(std::size(rgb) == catalogue::BACKGROUND_NUM, "one water tint per background");
   std::vector<Color> colors;
   for (const auto& c : rgb) colors.emplace_back(c[0] / 255.f, c[1] / 255.f, c[2] / 255.f, 1.f);
   return colors;
@@ -50,7 +51,7 @@ void Main::Start() {
   Application::SetTargetFrameRate(30);
   // A save file that cannot be read fails the first reads here, before the log is watched: keep the
   // failure, finish starting, then report it so the player still gets the message.
-  std::optional<std::pair<std::string, std::string>> failure;
+  std::exception_ptr failure;
   try {
     if (DataManager::NeverSleep) {
       Screen::SetSleepTimeout(Screen::NeverSleep);
@@ -59,16 +60,23 @@ void Main::Start() {
     UpdateBG();
     // Read the chosen language now, while the file can still be read, so a later save error is told in it.
     (void)DataManager::language.Get();
-  } catch (const std::exception& e) {
-    failure.emplace(Debug::ExceptionTypeName(e), e.what());
+  } catch (const std::exception&) {
+    failure = std::current_exception();
     ApplyBG(0);
   }
   if (AnalyticsManager* analytics = AnalyticsManager::instance()) analytics->Initialize();
-  logListener_ = Debug::AddListener(
-      [self = Ref<Main>(this)](const std::string& condition, const std::string& stackTrace, LogType type) {
-        if (Main* m = self.Get()) m->LogCallback(condition, stackTrace, type);
+  logListener_ =
+      Debug::AddListener([self = Ref<Main>(this)](const std::string& condition, const std::string& stackTrace,
+                                                  LogType type, const std::exception* exception) {
+        if (Main* m = self.Get()) m->LogCallback(condition, stackTrace, type, exception);
       });
-  if (failure) Debug::LogException(failure->first, failure->second);
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      Debug::LogException(e);
+    }
+  }
 }
 
 void Main::OnDestroy() {
@@ -81,19 +89,21 @@ void Main::UpdateBG() {
 }
 
 void Main::ApplyBG(int bg) {
+  Debug::Log("Main: bg_type " + std::to_string(bg));
   if (bgMaterial && InTable(bgTextures, bg, "bg_type")) bgMaterial->SetMainTexture(bgTextures[bg]);
   if (InTable(bgColors, bg, "bg_type")) RenderSettings::fogColor = bgColors[bg];
 }
 
 void Main::UpdateSubstrate() {
   const int substrate = DataManager::substrate;
+  Debug::Log("Main: substrate " + std::to_string(substrate));
   if (GameObject* layer = substrateObject.Get()) {
     layer->SetActive(substrate > 0);
     auto* renderer = layer->GetComponent<MeshRenderer>();
     if (renderer && renderer->sharedMaterial && InTable(substrateTextures, substrate, "substrate"))
       renderer->sharedMaterial->SetMainTexture(substrateTextures[substrate]);
   }
-  if (UIManager* ui = UIManager::instance) ui->UpdateFloorPosition();
+  if (substrateChanged) substrateChanged();
 }
 
 void Main::UpdateDeco() {
@@ -107,19 +117,16 @@ void Main::UpdatePlant() {
 void Main::Replace(Ref<GameObject>& slot, const std::vector<Template>& templates, int index, const char* what) {
   if (GameObject* old = slot.Get()) GameObject::Destroy(old);
   slot = nullptr;
+  Debug::Log(std::string("Main: ") + what + " " + std::to_string(index));
   if (index <= 0 || !InTable(templates, index, what)) return;
   GameObject* parent = substrateObject ? substrateObject->parent() : nullptr;
   slot = Scene::active()->Instantiate(templates[index], parent);
 }
 
-void Main::LogCallback(const std::string& condition, const std::string& /*stackTrace*/, LogType type) {
-  if (type != LogType::Exception) return;
-  if (condition.find(DataManager::SAVE_FILE_NAME) == std::string::npos) return;
-  if (PopupWindow::isActive() || !PopupWindow::instance) return;
-  PopupWindow* popup = PopupWindow::instance;
-  popup->SetText(SaveErrorText(TextType::MessageSaveError));
-  popup->SetButtonText(SaveErrorText(TextType::BtnQuit), "", "");
-  popup->Show(
-      0, nullptr, [](CLOSE_TYPE) { Application::Quit(0); }, false, false, 676);
+void Main::LogCallback(const std::string& condition, const std::string& /*stackTrace*/, LogType type,
+                       const std::exception* exception) {
+  if (type != LogType::Exception || !dynamic_cast<const SaveFileError*>(exception)) return;
+  if (!showSaveError) return;
+  if (!showSaveError(SaveErrorText(TextType::MessageSaveError), SaveErrorText(TextType::BtnQuit))) return;
   AnalyticsManager::Log("Exception", "message", condition);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Main: the scene controller. At start it sets the frame pacing and the sleep setting, shows the stored
 // background and starts analytics; it dresses the tank from the stored choices (background and water tint,
-// substrate, one ornament, one plant) whenever a screen changes one, and answers an exception that names
-// the save file with a quit-only message.
+// substrate, one ornament, one plant) whenever a screen changes one, and answers a save-file error with a
+// quit-only message.
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +34,22 @@ class Main : public Component {
 
   static std::vector<Color> DefaultBgColors();
 
+  // Hooks into the screens, installed by the app. showSaveError shows `message` with one button labelled
+  // `quit` that ends the app, unless a popup is already open (then it returns false and nothing is shown).
+  static inline std::function<bool(const std::string& message, const std::string& quit)> showSaveError;
+  // Called after the substrate changed, so the screen can move the tank floor.
+  static inline std::function<void()> substrateChanged;
+  static void Reset() {
+    showSaveError = nullptr;
+    substrateChanged = nullptr;
+  }
+
   void UpdateBG();
   void UpdateSubstrate();
   void UpdateDeco();
   void UpdatePlant();
-  void LogCallback(const std::string& condition, const std::string& stackTrace, LogType type);
+  void LogCallback(const std::string& condition, const std::string& stackTrace, LogType type,
+                   const std::exception* exception);
 
  protected:
   void Start() override;

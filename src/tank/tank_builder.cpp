@@ -10,8 +10,9 @@
 #include "platform/render/model.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
-#include "screens/ui_manager.h"
+#include "state/catalogue.h"
 #include "tank/main.h"
+#include "tank/tank_layout.h"
 
 namespace {
 constexpr float kBackZ = 3.0f;      // the back wall
@@ -77,13 +78,13 @@ Main* TankBuilder::Build() {
   main->bgMaterial->fog = false;
   main->bgMaterial->name = "background";
   bgRenderer->sharedMaterial = main->bgMaterial;
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < catalogue::BACKGROUND_NUM; ++i)
     main->bgTextures.push_back(LoadTexture("backgrounds/bg" + std::to_string(i) + ".png", main->bgColors[i]));
 
   // The floor: its surface at local y = 0; the substrate layer reaches from behind the front glass to the
   // back wall so it fills the bottom of the view.
   GameObject* floor = GameObject::Create("floor", tank);
-  floor->transform().localPosition = {0, UIManager::floorY, kFloorZ};
+  floor->transform().localPosition = {0, TankLayout::floorY, kFloorZ};
   GameObject* layer = GameObject::Create("substrate", floor);
   constexpr float kNear = -3.f, kWidth = 5.f;
   const float length = kBackZ - kNear;
@@ -97,17 +98,17 @@ Main* TankBuilder::Build() {
   floorRenderer->sharedMaterial = floorMat;
   main->substrateObject = layer;
   layer->SetActive(false);  // until the tank is dressed from the save file
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i <= catalogue::SUBSTRATE_NUM; ++i)
     main->substrateTextures.push_back(
         LoadTexture("substrates/substrate" + std::to_string(i) + ".png", Color(0.2f, 0.2f, 0.2f, 1)));
 
   // Ornaments stand front left, plants back right, so the two never overlap.
   main->decoTemplates.push_back({});
-  for (int i = 1; i <= 4; ++i)
+  for (int i = 1; i <= catalogue::DECO_NUM; ++i)
     main->decoTemplates.push_back(ModelTemplate("deco" + std::to_string(i), "models/deco" + std::to_string(i) + ".glb",
                                                 -0.42f, 1.1f, 20.f, 1.3f));
   main->plantTemplates.push_back({});
-  for (int i = 1; i <= 2; ++i)
+  for (int i = 1; i <= catalogue::PLANT_NUM; ++i)
     main->plantTemplates.push_back(ModelTemplate("plant" + std::to_string(i),
                                                  "models/plant" + std::to_string(i) + ".glb", 0.45f, 1.4f, 0.f, 1.2f));
 

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "core/date_time.h"
 #include "support/temp_dir.h"
+#include "support/time_peers.h"
 
 namespace {
 struct Result {
@@ -30,12 +34,35 @@ Result RunPondrel(const std::string& args) {
 }
 }  // namespace
 
-TEST(Binary, HeadlessFastRunEndsCleanlyAndLogs) {
+TEST(Binary, HeadlessFastRunSynchronisesDressesTheTankAndKeepsTheSave) {
+  // A time server of the test's own on loopback (never a public one) answering with 2023-01-01 12:00 UTC
+  // (that date in every time zone), and a stored choice of dressing.
+  ScriptedNtpPeer ntp([](const std::vector<uint8_t>&) { return NtpAnswer(3881520000u + 12 * 3600, 0); });
   TempDir dir;
-  const Result r =
-      RunPondrel("--headless --fast --run-seconds 10 --data-dir " + dir.path() + " --log " + dir.File("log.txt"));
-  EXPECT_EQ(r.code, 0) << r.output;
-  EXPECT_NE(ReadFile(dir.File("log.txt")).find("pondrel "), std::string::npos);
+  WriteFile(dir.File("config.json"), "{\"time\": {\"ntp_servers\": [\"" + ntp.address() +
+                                         "\"], \"daytime_server\": \"127.0.0.1:" +
+                                         std::to_string(ClosedTcpPort()) + "\"}}");
+  WriteFile(dir.File("PondrelData.svk"),
+            R"({"UserGold":{"__type":"int","value":1234},"bg_type":{"__type":"int","value":5},)"
+            R"("substrate":{"__type":"int","value":2},"SubstrateMax":{"__type":"int","value":2},)"
+            R"("deco":{"__type":"int","value":3},"plant":{"__type":"int","value":1}})");
+  const Result r = RunPondrel("--headless --fast --run-seconds 10 --config " + dir.File("config.json") +
+                              " --data-dir " + dir.path() + " --log " + dir.File("log.txt"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_GE(ntp.requests(), 1);
+  const std::string log = ReadFile(dir.File("log.txt"));
+  EXPECT_NE(log.find("pondrel "), std::string::npos);
+  EXPECT_NE(log.find("UDP SYNCED Server=2023/01/01"), std::string::npos) << log;  // local date
+  for (const char* dressed : {"Main: bg_type 5", "Main: substrate 2", "Main: deco 3", "Main: plant 1"})
+    EXPECT_NE(log.find(dressed), std::string::npos) << dressed << "\n" << log;
+  EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+
+  // The save kept what it had and gained the server's first day (2023, not the device's date).
+  const auto save = nlohmann::json::parse(ReadFile(dir.File("PondrelData.svk")));
+  EXPECT_EQ(save.at("UserGold").at("value"), 1234);
+  EXPECT_EQ(save.at("deco").at("value"), 3);
+  const DateTime firstDay(save.at("start_time").at("value").at("ticks").get<int64_t>());
+  EXPECT_EQ(firstDay.Date(), DateTime(2023, 1, 1).Date()) << firstDay.ToString();
 }
 
 TEST(Binary, BadCommandLinesAndSettingsStopWithExitCode2) {

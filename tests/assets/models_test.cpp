@@ -10,6 +10,7 @@
 
 #include "assets/resource_files.h"
 #include "platform/engine/math.h"
+#include "state/catalogue.h"
 
 using resources::Glb;
 
@@ -220,7 +221,7 @@ TEST(FishKinds, ListEveryKindInTableOrderWithItsBodyModel) {
   nlohmann::json kinds = nlohmann::json::parse(resources::ReadBytes(resources::Dir() + "/fish/kinds.json"));
   ASSERT_EQ(kinds.size(), 31u);
   auto model = [&](int id) { return kinds[id]["model"].get<std::string>(); };
-  for (int id = 0; id < 31; ++id) {
+  for (int id = 0; id < catalogue::FISH_TYPE_NUM; ++id) {
     EXPECT_EQ(kinds[id]["id"], id);
     const std::string expected = id <= 5                  ? "ryukin"
                                  : id <= 11               ? "ranchu"

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "assets/resource_files.h"
+#include "state/catalogue.h"
 
 using resources::Png;
 
@@ -60,7 +61,7 @@ TEST(Pictures, HaveTheSizesTheGameLoads) {
   };
   std::vector<Case> cases;
   char num[16];
-  for (int id = 0; id < 31; ++id) {
+  for (int id = 0; id < catalogue::FISH_TYPE_NUM; ++id) {
     std::snprintf(num, sizeof num, "%02d", id);
     cases.push_back({std::string("fish/body_") + num + ".png", 256, 256, 3});
     cases.push_back({std::string("fish/fin_") + num + ".png", 128, 128, 4});
@@ -128,7 +129,7 @@ TEST(Pictures, RedCapIsRedOnTheCrownOnly) {
 }
 
 TEST(Pictures, ThumbnailsShowAFishOnClearGround) {
-  for (int id = 0; id < 31; ++id) {
+  for (int id = 0; id < catalogue::FISH_TYPE_NUM; ++id) {
     const Png p = Load("thumbs/thumb" + std::to_string(id) + ".png");
     size_t opaque = 0;
     for (size_t i = 0; i < static_cast<size_t>(p.width) * p.height; ++i) opaque += p.pixels[i * 4 + 3] > 200;

@@ -1,10 +1,12 @@
 // Real OpenAL Soft output, recorded by its wave writer: what SoundManager plays reaches the speakers,
 // and the master volume silences it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -19,8 +21,16 @@
 namespace {
 
 TEST(OpenAlWaveTest, RecordedOutputHoldsThePlayedClipAndMasterVolumeMutes) {
-  TempDir dir;
-  const std::string wav = dir.path() + "/out.wav", conf = dir.path() + "/alsoft.conf";
+  // OpenAL Soft reads its configuration once per process, so a repeated run must find the recording where
+  // the first one put it: one folder per process, not per run.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pondrel-openal-wave-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  struct Cleanup {
+    std::filesystem::path p;
+    ~Cleanup() { std::filesystem::remove_all(p); }
+  } cleanup{folder};
+  const std::string wav = (folder / "out.wav").string(), conf = (folder / "alsoft.conf").string();
   std::ofstream(conf) << "[general]\ndrivers=wave\nchannels=mono\nfrequency=22050\n[wave]\nfile=" << wav << "\n";
   setenv("ALSOFT_DRIVERS", "wave", 1);
   setenv("ALSOFT_CONF", conf.c_str(), 1);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/temp_dir.h"
-#include "time_peers.h"
+#include "support/time_peers.h"
 
 namespace {
 int RunCommand(const std::string& cmd, std::string& out) {

@@ -4,7 +4,7 @@
 #include "clock/time_server.h"
 #include "platform/engine/wall_clock.h"
 #include "support/test_app.h"
-#include "time_peers.h"
+#include "support/time_peers.h"
 
 TEST(ChronyPeer, SynchronisesToServerTimeAndIgnoresDeviceClock) {
   if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup installs chrony)";

@@ -4,7 +4,7 @@
 #include "clock/time_server.h"
 #include "platform/engine/wall_clock.h"
 #include "support/test_app.h"
-#include "time_peers.h"
+#include "support/time_peers.h"
 
 namespace {
 struct DaytimeCase {
@@ -22,6 +22,7 @@ class DaytimeFallback : public ::testing::TestWithParam<DaytimeCase> {};
 }  // namespace
 
 TEST_P(DaytimeFallback, Answer) {
+  TestApp app;
   WallClock::SetUtcOffsetSeconds(-5 * 3600);
   TimeServer::udpTimeoutMs = 100;
   TimeServer::daytimeTimeoutMs = 300;
@@ -34,7 +35,6 @@ TEST_P(DaytimeFallback, Answer) {
     TimeServer::daytimeServer = "127.0.0.1:" + std::to_string(ClosedTcpPort());
   }
   TimeServer::serverList = {silent.address()};
-  TestApp app;
   TimeServer* clock = nullptr;
   app.scene().Build([&] { clock = GameObject::Create("clock")->AddComponent<TimeServer>(); });
   app.Step();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "time_peers.h"
+#include "support/time_peers.h"
 
 using namespace time_protocols;
 

@@ -10,7 +10,7 @@
 #include "screens/ui_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
-#include "time_peers.h"
+#include "support/time_peers.h"
 
 namespace {
 // Midnight UTC after this build: answers must not be older than the program.

@@ -3,7 +3,7 @@
 #include "core/singleton_component.h"
 #include "support/test_app.h"
 
-class BoidsManager : public SingletonComponent<BoidsManager> {
+class TestFlock : public SingletonComponent<TestFlock> {
  public:
   static inline int inits = 0;
 
@@ -13,25 +13,26 @@ class BoidsManager : public SingletonComponent<BoidsManager> {
 
 TEST(SingletonComponent, FoundLazilyInitialisedOnceAndReportedWhenMissingOrDuplicated) {
   TestApp app;
-  EXPECT_EQ(BoidsManager::instance(), nullptr);
-  EXPECT_EQ(app.CountLogged("BoidsManager is nothing"), 1);
+  TestFlock::inits = 0;
+  EXPECT_EQ(TestFlock::instance(), nullptr);
+  EXPECT_EQ(app.CountLogged("TestFlock is nothing"), 1);
 
-  GameObject* go = GameObject::Create("BoidsManager");
-  auto* first = go->AddComponent<BoidsManager>();
-  EXPECT_EQ(BoidsManager::inits, 0);  // nothing runs before the first access
-  EXPECT_EQ(BoidsManager::instance(), first);
-  EXPECT_EQ(BoidsManager::instance(), first);
-  EXPECT_EQ(BoidsManager::inits, 1);
+  GameObject* go = GameObject::Create("TestFlock");
+  auto* first = go->AddComponent<TestFlock>();
+  EXPECT_EQ(TestFlock::inits, 0);  // nothing runs before the first access
+  EXPECT_EQ(TestFlock::instance(), first);
+  EXPECT_EQ(TestFlock::instance(), first);
+  EXPECT_EQ(TestFlock::inits, 1);
   EXPECT_TRUE(go->dontDestroyOnLoad());
 
-  GameObject::Create("second")->AddComponent<BoidsManager>();
-  EXPECT_EQ(app.CountLogged("BoidsManager is duplicated"), 1);
-  EXPECT_EQ(BoidsManager::instance(), first);  // the second one is left alone
+  GameObject::Create("second")->AddComponent<TestFlock>();
+  EXPECT_EQ(app.CountLogged("TestFlock is duplicated"), 1);
+  EXPECT_EQ(TestFlock::instance(), first);  // the second one is left alone
 
   GameObject::Destroy(go);
   app.Step();
-  BoidsManager* again = BoidsManager::instance();  // searched anew after the first was destroyed
+  TestFlock* again = TestFlock::instance();  // searched anew after the first was destroyed
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, first);
-  EXPECT_EQ(BoidsManager::inits, 2);
+  EXPECT_EQ(TestFlock::inits, 2);
 }

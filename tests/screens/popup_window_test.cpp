@@ -20,7 +20,7 @@ struct LayoutCase {
 }  // namespace
 
 TEST_F(PopupTest, HiddenUntilShownThenLaysOutItsButtons) {
-  EXPECT_EQ(PopupWindow::instance, popup);
+  EXPECT_EQ(PopupWindow::instance(), popup);
   EXPECT_FALSE(popup->gameObject()->activeSelf());
   EXPECT_FALSE(Shown("window/btnReward"));
   EXPECT_FALSE(PopupWindow::isActive());

@@ -211,19 +211,24 @@ TEST_F(DataManagerTest, UnreadableFileRaisesAnErrorAndIsNotOverwritten) {
 }
 
 TEST_F(DataManagerTest, Prices) {
-  EXPECT_EQ(DataManager::GetFishPrice(12), 3000);
-  EXPECT_EQ(DataManager::GetSellPrice(15), 1000);
-  EXPECT_EQ(DataManager::GetSellPrice(0), 1500);
+  // What the shop asks and pays for the first and last kind of each price band, with no fish, then with two
+  // (every owned fish adds 500 to a purchase, never to a sale).
+  struct FishCase {
+    int id, buy, sell;
+  };
+  const FishCase bands[] = {{0, 2000, 1500},  {5, 2000, 1500},  {6, 2500, 2000},  {11, 2500, 2000},
+                            {12, 3000, 2500}, {14, 3000, 2500}, {15, 1500, 1000}, {20, 1500, 1000},
+                            {21, 2500, 2000}, {26, 2500, 2000}, {27, 1500, 1000}, {30, 1500, 1000}};
+  for (const FishCase& c : bands) {
+    EXPECT_EQ(DataManager::GetFishPrice(c.id), c.buy) << c.id;
+    EXPECT_EQ(DataManager::GetSellPrice(c.id), c.sell) << c.id;
+  }
   DataManager::AddPlayerFish(0, now, 1);
-  EXPECT_EQ(DataManager::GetFishPrice(0), 2500);
   DataManager::AddPlayerFish(20, now, 1);
-  EXPECT_EQ(DataManager::GetFishPrice(12), 4000);
-  EXPECT_EQ(DataManager::GetFishPrice(30), 2500);
-
-  const std::vector<std::array<int, 6>> bases = {{0, 5, 2000},   {6, 11, 2500},  {12, 14, 3000},
-                                                 {15, 20, 1500}, {21, 26, 2500}, {27, 30, 1500}};
-  for (const auto& r : bases)
-    for (int id = r[0]; id <= r[1]; ++id) EXPECT_EQ(DataManager::BASE_PRICE_LIST[size_t(id)], r[2]) << id;
+  for (const FishCase& c : bands) {
+    EXPECT_EQ(DataManager::GetFishPrice(c.id), c.buy + 1000) << c.id;
+    EXPECT_EQ(DataManager::GetSellPrice(c.id), c.sell) << c.id;
+  }
 
   struct Case {
     StoredValue<int32_t>* counter;

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "screens/ui_manager.h"
 #include "state_fixture.h"
-#include "tank/fish_type.h"
 
 class FishDataTest : public StateTest {
  protected:
@@ -19,9 +17,8 @@ class FishDataTest : public StateTest {
 
 TEST_F(FishDataTest, ThreeFedDaysGrowFourMillimetres) {
   auto fish = OneFish(1, 0, 3);
-  FishData::CheckGrowUp(true);
+  EXPECT_NEAR(FishData::CheckGrowUp(true), 4.0f, 0.001f);
   EXPECT_FLOAT_EQ(fish->body_scale, 1.1f);
-  EXPECT_NEAR(UIManager::showGlowSizeFlag, 4.0f, 0.001f);
   EXPECT_NEAR(FishData::min_mm, 44.0f, 0.001f);
   EXPECT_NEAR(FishData::max_mm, 44.0f, 0.001f);
   EXPECT_EQ(DataManager::grow_date.Get(), now);
@@ -33,10 +30,9 @@ TEST_F(FishDataTest, ThreeFedDaysGrowFourMillimetres) {
 
 TEST_F(FishDataTest, StarvingFishStopGrowingUnlessFedAutomatically) {
   {
-    auto fish = OneFish(1, 5 * 24, 4);  // growth counts only from 4 days ago to 3 days ago
-    FishData::CheckGrowUp(false);
+    auto fish = OneFish(1, 5 * 24, 4);              // growth counts only from 4 days ago to 3 days ago
+    EXPECT_EQ(FishData::CheckGrowUp(false), 0.0f);  // a silent step announces nothing
     EXPECT_FLOAT_EQ(fish->body_scale, 1.0f + 1.0f / 30);
-    EXPECT_EQ(UIManager::showGlowSizeFlag, 0.0f);  // a silent step announces nothing
   }
   DataManager::RemovePlayerFish(0);
   DataManager::AutoFeed = 2;
@@ -47,31 +43,26 @@ TEST_F(FishDataTest, StarvingFishStopGrowingUnlessFedAutomatically) {
 
 TEST_F(FishDataTest, SmallGrowthWaitsForTheSilentStep) {
   auto fish = OneFish(1, 0, 0.0375);  // 0.05 mm due
-  FishData::CheckGrowUp(true);
+  EXPECT_EQ(FishData::CheckGrowUp(true), 0.0f);
   EXPECT_EQ(fish->body_scale, 1.0f);
-  EXPECT_EQ(UIManager::showGlowSizeFlag, 0.0f);
   EXPECT_EQ(DataManager::grow_date.Get(), now.AddDays(-0.0375));
   EXPECT_TRUE(StoredFish().empty());
 
-  FishData::CheckGrowUp(false);  // the hourly step applies it
+  EXPECT_EQ(FishData::CheckGrowUp(false), 0.0f);  // the hourly step applies it
   EXPECT_NEAR(fish->body_scale, 1.00125f, 1e-6f);
-  EXPECT_EQ(UIManager::showGlowSizeFlag, 0.0f);
   EXPECT_EQ(DataManager::grow_date.Get(), now);
   EXPECT_EQ(StoredFish().size(), 1u);
 }
 
 TEST_F(FishDataTest, TheLastBitBeforeTheCeilingIsAnnounced) {
   auto fish = OneFish(4.999f, 0, 1.0 / 24);
-  FishData::CheckGrowUp(true);
+  EXPECT_FLOAT_EQ(FishData::CheckGrowUp(true), 0.1f);
   EXPECT_EQ(fish->body_scale, 5.0f);
-  EXPECT_FLOAT_EQ(UIManager::showGlowSizeFlag, 0.1f);
   // At the ceiling nothing more is due and nothing is announced.
-  UIManager::showGlowSizeFlag = 0;
   SetNow(now.AddDays(2));
   DataManager::feed_date = now;
-  FishData::CheckGrowUp(true);
+  EXPECT_EQ(FishData::CheckGrowUp(true), 0.0f);
   EXPECT_EQ(fish->body_scale, 5.0f);
-  EXPECT_EQ(UIManager::showGlowSizeFlag, 0.0f);
 }
 
 TEST_F(FishDataTest, ABiggerTankLowersTheCeilingButNobodyShrinks) {
@@ -86,9 +77,8 @@ TEST_F(FishDataTest, ABiggerTankLowersTheCeilingButNobodyShrinks) {
 
 TEST_F(FishDataTest, ClockGoingBackwardsGrowsNothing) {
   auto fish = OneFish(1.5f, 0, -2);  // the last step lies in the future
-  FishData::CheckGrowUp(true);
+  EXPECT_EQ(FishData::CheckGrowUp(true), 0.0f);
   EXPECT_EQ(fish->body_scale, 1.5f);
-  EXPECT_EQ(UIManager::showGlowSizeFlag, 0.0f);
   // A fish's own arrival date also bounds its growth.
   fish->born_date = now.AddDays(-1);
   DataManager::grow_date = now.AddDays(-10);
@@ -139,10 +129,16 @@ TEST_F(FishDataTest, BrokenRecordsFromTheFileStayAndAreLeftOut) {
 TEST_F(FishDataTest, GrowthResizesTheSwimmingBodyAndSellingRemovesIt) {
   auto fish = OneFish(1, 0, 3);
   GameObject* body = GameObject::Create("fish");
-  auto* type = body->AddComponent<FishType>();
+  GameObject* resized = nullptr;
+  float resizedTo = 0;
+  FishData::resizeFishBody = [&](GameObject* go, float scale) {
+    resized = go;
+    resizedTo = scale;
+  };
   fish->SetFishBody(body);
   FishData::CheckGrowUp(false);
-  EXPECT_FLOAT_EQ(type->scale(), 1.1f);
+  EXPECT_EQ(resized, body);
+  EXPECT_FLOAT_EQ(resizedTo, 1.1f);
 
   GameObject* removed = nullptr;
   FishData::deleteFishBody = [&](GameObject* go) { removed = go; };

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "clock/time_server.h"
+#include "core/trusted_time.h"
 #include "platform/engine/time.h"
 #include "platform/engine/wall_clock.h"
 #include "platform/storage/save_file.h"
@@ -21,12 +21,12 @@ class StateTest : public ::testing::Test {
   // Moves the device clock, and the trusted one with it when it is synchronised.
   void SetNow(DateTime t) {
     now = t;
-    if (TimeServer::succeeded) Synchronise();
+    if (TrustedTime::succeeded) Synchronise();
   }
   void Synchronise() {
-    TimeServer::succeeded = true;
-    TimeServer::ntpDate = now;
-    TimeServer::rcvAppDate = static_cast<float>(Time::realtimeSinceStartup());
+    TrustedTime::succeeded = true;
+    TrustedTime::ntpDate = now;
+    TrustedTime::rcvAppDate = static_cast<float>(Time::realtimeSinceStartup());
   }
 
   std::string SavePath() const { return app.dataDir() + "/PondrelData.svk"; }

@@ -1,14 +1,29 @@
 #include "support/test_app.h"
 
+#include "app/game_hooks.h"
+#include "app/game_statics.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/engine/wall_clock.h"
+#include "platform/render/render_settings.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/font.h"
+#include "state/data_manager.h"
 
 TestApp::TestApp() : app_(scene_, clock_), device_(&app_) {
+  Debug::Reset();
+  ResetGameStatics();
   Time::Reset();
   Input::Reset();
   Screen::Reset();
   Application::Reset();
+  RenderSettings::Reset();
+  AudioListener::Reset();
+  EventSystem::Reset();
+  Font::ResetDefault();
   Application::SetPersistentDataPath(dir_.path());
   Application::SetResourcesPath(std::string(PONDREL_BINARY_DIR_FOR_TESTS) + "/resources");
+  DataManager::Open(dir_.path());
+  InstallGameHooks();
   Device::Set(&device_);
   device_.SetWindowSize(1080, 1920);
   app_.AddBackend(&device_);
@@ -17,6 +32,7 @@ TestApp::TestApp() : app_(scene_, clock_), device_(&app_) {
 
 TestApp::~TestApp() {
   Debug::RemoveListener(listener_);
+  DataManager::Reset();
   Device::Set(nullptr);
   WallClock::SetSource(nullptr);
   WallClock::SetOffsetSeconds(0);

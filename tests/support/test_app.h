@@ -1,7 +1,7 @@
 #pragma once
 // TestApp: a headless app for tests: a scene, a simulated clock that moves only when the test steps it,
-// the scripted device, and a fresh data folder. Game statics start clean because every test runs in its
-// own process.
+// the scripted device, and a fresh data folder with the save file open in it. Every engine and game static
+// starts as in a fresh process and the game's hooks are installed, so tests pass in one process too.
 //
 //   TestApp app;
 //   auto* go = GameObject::Create("x");

@@ -9,8 +9,10 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/sdk/local_analytics.h"
+#include "platform/storage/save_file.h"
 #include "screens/screen_fixture.h"
 #include "services/analytics_manager.h"
+#include "state/catalogue.h"
 #include "state/data_manager.h"
 #include "tank/util.h"
 #include "text/language_helper.h"
@@ -24,14 +26,17 @@ class MainTest : public ScreenFixture {
     GameObject* tank = GameObject::Create("Tank");
     main = tank->AddComponent<Main>();
     main->bgMaterial = std::make_shared<Material>(ShaderKind::Unlit);
-    for (int i = 0; i < 8; ++i) main->bgTextures.push_back(std::make_shared<Texture>(1, 1));
+    for (int i = 0; i < catalogue::BACKGROUND_NUM; ++i) main->bgTextures.push_back(std::make_shared<Texture>(1, 1));
     floor = GameObject::Create("floor", tank);
     GameObject* layer = GameObject::Create("substrate", floor);
     layer->AddComponent<MeshRenderer>()->sharedMaterial = std::make_shared<Material>();
     main->substrateObject = layer;
-    for (int i = 0; i < 5; ++i) main->substrateTextures.push_back(std::make_shared<Texture>(1, 1));
-    for (int i = 0; i <= 4; ++i) main->decoTemplates.push_back({"deco" + std::to_string(i), [](GameObject&) {}});
-    for (int i = 0; i <= 2; ++i) main->plantTemplates.push_back({"plant" + std::to_string(i), [](GameObject&) {}});
+    for (int i = 0; i <= catalogue::SUBSTRATE_NUM; ++i)
+      main->substrateTextures.push_back(std::make_shared<Texture>(1, 1));
+    for (int i = 0; i <= catalogue::DECO_NUM; ++i)
+      main->decoTemplates.push_back({"deco" + std::to_string(i), [](GameObject&) {}});
+    for (int i = 0; i <= catalogue::PLANT_NUM; ++i)
+      main->plantTemplates.push_back({"plant" + std::to_string(i), [](GameObject&) {}});
     manager->main = main;
     manager->floor = floor;
   }
@@ -43,7 +48,9 @@ class MainTest : public ScreenFixture {
     for (int i = 0; i < floor->childCount(); ++i) names.push_back(floor->GetChild(i)->name());
     return names;
   }
-  void SaveException() { Debug::LogException("SaveFileError", "/data/PondrelData.svk: cannot write the save file"); }
+  void SaveException() {
+    Debug::LogException(SaveFileError("/data/PondrelData.svk: cannot write the save file", false));
+  }
   void AnalyticsReady() {
     LocalAnalytics::Get().WaitIdle();
     app.Step();
@@ -147,8 +154,10 @@ TEST_F(MainTest, SaveExceptionsShowOneQuitOnlyMessage) {
 }
 
 TEST_F(MainTest, ExceptionsOtherwiseLeaveThePopupAlone) {
-  // Not about the save file, or not an exception: nothing.
+  // Not the save file's error, or not an exception: nothing, whatever the text says.
   Debug::LogException("std::out_of_range", "vector index 9");
+  Debug::LogException(std::runtime_error("/data/PondrelData.svk.before-restore: cannot read the backup"));
+  Debug::LogException("SaveFileError", "/data/PondrelData.svk: named, but only as text");
   Debug::LogError("PondrelData.svk mentioned in an error line");
   app.Step();
   EXPECT_FALSE(PopupWindow::isActive());

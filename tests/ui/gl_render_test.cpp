@@ -66,6 +66,13 @@ struct GlTarget {
   }
 };
 
+// One GL context for the whole binary: the UI renderer keeps its GL objects for the run, so a second
+// context would make them invalid when the tests run in one process.
+GlTarget& SharedGl() {
+  static GlTarget& gl = *new GlTarget(1280, 2276);  // big enough for every size drawn here
+  return gl;
+}
+
 std::string Ocr(const std::string& png, const char* lang) {
   const std::string cmd = "tesseract '" + png + "' - -l " + lang + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
@@ -81,7 +88,7 @@ TEST_P(GlRenderTest, PanelEdgesAreCleanAndTextReads) {
   const int scale = GetParam();  // 1: 640 × 1138, 2: 1280 × 2276
   const int w = 640 * scale, h = 1138 * scale;
   UiScene ui(w, h);
-  static GlTarget& gl = *new GlTarget(1280, 2276);  // one target for both sizes
+  GlTarget& gl = SharedGl();
   if (!gl.ok()) GTEST_SKIP() << "no GL 3.3 context here";
   Image* panel = UiFactory::CreatePanel("Panel", ui.canvasObject, {1000, 1000}, Color::FromHex(0x0b3d42), 80);
   Text* en = UiFactory::CreateText("English", panel->gameObject(),
@@ -125,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(RenderSizes, GlRenderTest, ::testing::Values(1, 2));
 namespace {
 TEST(GlRender, SpritesDrawAndMasksClip) {
   UiScene ui(640, 1138);
-  static GlTarget& gl = *new GlTarget(640, 1138);
+  GlTarget& gl = SharedGl();
   if (!gl.ok()) GTEST_SKIP() << "no GL 3.3 context here";
   // A picture drawn smaller than its pixels (sampled from its mipmaps), tinted by the image colour.
   std::vector<uint8_t> white(128 * 128 * 4, 255);

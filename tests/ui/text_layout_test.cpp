@@ -99,9 +99,15 @@ TEST(TextLayout, AlignsLinesAndStacksMixedSizes) {
 }  // namespace
 
 namespace {
+// Puts the font setting back, so the tests after it lay out with the installed font.
+struct FontFileSetting {
+  explicit FontFileSetting(const std::string& file) { Settings::Current().fontFile = file; }
+  ~FontFileSetting() { Settings::Current().fontFile.clear(); }
+};
+
 TEST(Font, FontFileSettingOverridesAndABadOneStillLaysOut) {
   TestApp app;
-  Settings::Current().fontFile = app.dataDir() + "/missing.otf";
+  FontFileSetting missing(app.dataDir() + "/missing.otf");
   Font& f = Font::Default();
   EXPECT_FALSE(f.loaded());
   EXPECT_TRUE(app.Logged("Font: cannot load"));
@@ -114,7 +120,7 @@ TEST(Font, FontFileSettingIsUsedWhenSet) {
   int index = 0;
   const std::string path = Font::Locate(index);
   ASSERT_FALSE(path.empty());
-  Settings::Current().fontFile = path;
+  FontFileSetting installed(path);
   EXPECT_EQ(Font::Default().path(), path);
   EXPECT_TRUE(Font::Default().HasGlyph(U'金'));
 }

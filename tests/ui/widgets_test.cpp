@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "state/catalogue.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -11,7 +12,7 @@ struct List : UiScene {
   List() {
     scroll = UiFactory::CreateScrollView("Scroll View", canvasObject, {800, 600});
     content = UiFactory::ContentOf(scroll);
-    for (int i = 0; i < 31; ++i) {
+    for (int i = 0; i < catalogue::FISH_TYPE_NUM; ++i) {
       Button* row = UiFactory::CreateButton("Button" + std::to_string(i), content, "Row " + std::to_string(i), {0, 110},
                                             Color::FromHex(0x1d5c63), 12);
       row->rectTransform()->sizeDelta.y = 120;

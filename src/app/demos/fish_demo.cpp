@@ -13,10 +13,11 @@
 #include "platform/render/model.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "state/catalogue.h"
 
 namespace {
 
-constexpr int kKinds = 31;
+constexpr int kKinds = catalogue::FISH_TYPE_NUM;
 const char* const kTailChain[] = {
     "Armature/Bone/Bone.003", "Armature/Bone/Bone.003/Bone.004", "Armature/Bone/Bone.003/Bone.004/Bone.005",
     "Armature/Bone/Bone.003/Bone.004/Bone.005/Bone.006", "Armature/Bone/Bone.003/Bone.004/Bone.005/Bone.006/Bone.007"};

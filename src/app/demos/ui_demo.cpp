@@ -7,6 +7,7 @@
 #include "app/demo_registry.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
+#include "state/catalogue.h"
 
 namespace {
 const char* kStatusEnglish =
@@ -112,7 +113,7 @@ void BuildUiDemo(const std::vector<std::string>&) {
   auto* layout = content->GetComponent<VerticalLayoutGroup>();
   layout->spacing = 12;
   layout->paddingTop = layout->paddingBottom = 8;
-  for (int i = 1; i <= 31; ++i) {
+  for (int i = 1; i <= catalogue::FISH_TYPE_NUM; ++i) {
     const std::string label = "Fish " + std::to_string(i) + "  金魚 " + std::to_string(i) + "号";
     Button* row = UiFactory::CreateButton("Button" + std::to_string(i), content, label, {0, 110}, kRow, 24);
     row->rectTransform()->sizeDelta.y = 110;

@@ -22,7 +22,7 @@ struct LogState {
   FILE* file = nullptr;
   bool stderrEnabled = true;
   std::thread::id mainThread = std::this_thread::get_id();
-  std::map<int, Debug::Listener> listeners;
+  std::map<int, Debug::ExceptionListener> listeners;
   int nextId = 1;
   std::vector<Queued> queue;
   int dispatchDepth = 0;
@@ -44,10 +44,11 @@ const char* Prefix(LogType t) {
   return "";
 }
 
-void Notify(const std::string& condition, const std::string& stackTrace, LogType type) {
+void Notify(const std::string& condition, const std::string& stackTrace, LogType type,
+            const std::exception* exception) {
   auto& s = State();
   if (s.dispatchDepth > 4) return;  // a listener that logs must not recurse without end
-  std::vector<Debug::Listener> copy;
+  std::vector<Debug::ExceptionListener> copy;
   {
     std::lock_guard lock(s.mutex);
     for (auto& [id, l] : s.listeners) copy.push_back(l);
@@ -55,7 +56,7 @@ void Notify(const std::string& condition, const std::string& stackTrace, LogType
   ++s.dispatchDepth;
   for (auto& l : copy) {
     try {
-      l(condition, stackTrace, type);
+      l(condition, stackTrace, type, exception);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "Error: log listener threw %s\n", e.what());
     }
@@ -63,7 +64,8 @@ void Notify(const std::string& condition, const std::string& stackTrace, LogType
   --s.dispatchDepth;
 }
 
-void Write(const std::string& condition, const std::string& stackTrace, LogType type) {
+void Write(const std::string& condition, const std::string& stackTrace, LogType type,
+           const std::exception* exception = nullptr) {
   auto& s = State();
   bool onMain;
   {
@@ -76,7 +78,7 @@ void Write(const std::string& condition, const std::string& stackTrace, LogType 
     onMain = std::this_thread::get_id() == s.mainThread;
     if (!onMain) s.queue.push_back({condition, stackTrace, type});
   }
-  if (onMain) Notify(condition, stackTrace, type);
+  if (onMain) Notify(condition, stackTrace, type, exception);
 }
 }  // namespace
 
@@ -90,7 +92,7 @@ void Debug::LogError(const std::string& m) {
   Write(m, "", LogType::Error);
 }
 void Debug::LogException(const std::exception& e) {
-  LogException(ExceptionTypeName(e), e.what());
+  Write(ExceptionTypeName(e) + ": " + e.what(), "", LogType::Exception, &e);
 }
 void Debug::LogException(const std::string& typeName, const std::string& message) {
   Write(typeName + ": " + message, "", LogType::Exception);
@@ -104,6 +106,10 @@ std::string Debug::ExceptionTypeName(const std::exception& e) {
 }
 
 int Debug::AddListener(Listener listener) {
+  return AddListener(ExceptionListener([l = std::move(listener)](const std::string& c, const std::string& st, LogType t,
+                                                                 const std::exception*) { l(c, st, t); }));
+}
+int Debug::AddListener(ExceptionListener listener) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   const int id = s.nextId++;
@@ -119,6 +125,16 @@ void Debug::RemoveAllListeners() {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   s.listeners.clear();
+}
+void Debug::Reset() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.listeners.clear();
+  s.queue.clear();
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  s.stderrEnabled = true;
+  s.dispatchDepth = 0;
 }
 
 bool Debug::OpenLogFile(const std::string& path) {
@@ -154,7 +170,7 @@ void Debug::DispatchQueued() {
     if (s.queue.empty()) return;
     q.swap(s.queue);
   }
-  for (auto& e : q) Notify(e.condition, e.stackTrace, e.type);
+  for (auto& e : q) Notify(e.condition, e.stackTrace, e.type, nullptr);
 }
 
 void PondrelAssertFail(const char* expr, const char* message, const char* file, int line) {

@@ -1,7 +1,9 @@
 #pragma once
 // Debug: the app's log. Every line goes to stderr, to the --log file if one is open, and to the listeners
 // (condition, stackTrace, type) on the main thread. Lines logged on other threads are queued and handed to
-// the listeners at the start of the next frame.
+// the listeners at the start of the next frame. A listener may also take the exception itself: the one passed
+// to LogException(const std::exception&) on the main thread, nullptr for every other line, so callers can
+// react to an error's type instead of its wording.
 #include <exception>
 #include <functional>
 #include <string>
@@ -11,6 +13,8 @@ enum class LogType { Log, Warning, Error, Exception, Assert };
 class Debug {
  public:
   using Listener = std::function<void(const std::string& condition, const std::string& stackTrace, LogType type)>;
+  using ExceptionListener = std::function<void(const std::string& condition, const std::string& stackTrace,
+                                               LogType type, const std::exception* exception)>;
 
   static void Log(const std::string& message);
   static void LogWarning(const std::string& message);
@@ -20,8 +24,11 @@ class Debug {
   static void LogException(const std::string& typeName, const std::string& message);
 
   static int AddListener(Listener listener);
+  static int AddListener(ExceptionListener listener);
   static void RemoveListener(int id);
   static void RemoveAllListeners();
+  // No listeners, no log file, nothing queued, stderr on (tests).
+  static void Reset();
 
   // Also write every line to this file (append). Returns false if it cannot be opened.
   static bool OpenLogFile(const std::string& path);

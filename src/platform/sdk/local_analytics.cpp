@@ -57,6 +57,13 @@ void LocalAnalytics::WaitIdle() {
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
+void LocalAnalytics::Reset() {
+  WaitIdle();
+  std::lock_guard lock(mutex_);
+  folder_.clear();
+  forced_.reset();
+}
+
 void LocalAnalytics::ForceDependencyStatus(std::optional<DependencyStatus> status) {
   std::lock_guard lock(mutex_);
   forced_ = status;

@@ -46,6 +46,8 @@ class LocalAnalytics {
   void WaitIdle();
   // Tests: answer the dependency check with this status instead of checking.
   void ForceDependencyStatus(std::optional<DependencyStatus> status);
+  // Waits for queued work, then forgets the data folder and any forced status (tests).
+  void Reset();
 
   // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" from the system's random source.
   static std::string NewUuid();

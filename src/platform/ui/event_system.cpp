@@ -42,6 +42,10 @@ PointerHandler* H(const Ref<Component>& r) {
 }
 }  // namespace
 
+void EventSystem::Reset() {
+  S() = State{};
+}
+
 float EventSystem::dragThreshold() {
   return 0.02f * static_cast<float>(std::min(Screen::width(), Screen::height()));
 }

@@ -13,6 +13,8 @@ class InputField;
 
 class EventSystem {
  public:
+  // Forgets presses, drags and the focused field (tests).
+  static void Reset();
   static void ProcessFrame();
   // The top-most object under a point in render pixels that takes hits, or nullptr.
   static GameObject* Raycast(Vector2 renderPixels);

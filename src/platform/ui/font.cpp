@@ -65,9 +65,20 @@ Font::~Font() {
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
+namespace {
+Font* defaultFont = nullptr;  // lives for the whole run; glyph quads point into its atlas
+bool defaultLoaded = false;
+std::string defaultFor;  // the font_file setting it was loaded for
+}  // namespace
+
 Font& Font::Default() {
-  static Font* font = [] {
-    auto* f = new Font();  // lives for the whole run; glyph quads point into its atlas
+  if (!defaultFont) defaultFont = new Font();
+  // A changed font_file setting takes effect at the next use.
+  if (!defaultLoaded || defaultFor != Settings::Current().fontFile) {
+    defaultLoaded = true;
+    defaultFor = Settings::Current().fontFile;
+    Font* f = defaultFont;
+    f->Unload();
     int index = 0;
     std::string path = Settings::Current().fontFile;
     if (path.empty()) path = Locate(index);
@@ -76,9 +87,26 @@ Font& Font::Default() {
     } else if (!f->Load(path, index)) {
       Debug::LogError("Font: cannot load " + path);
     }
-    return f;
-  }();
-  return *font;
+  }
+  return *defaultFont;
+}
+
+void Font::ResetDefault() {
+  defaultLoaded = false;
+}
+
+void Font::Unload() {
+  if (face_) FT_Done_Face(AsFace(face_));
+  face_ = nullptr;
+  path_.clear();
+  ascender_ = 0.88f;
+  descender_ = -0.12f;
+  lineHeight_ = 1.2f;
+  for (auto& table : asciiAdvance_) std::fill(std::begin(table), std::end(table), -1.f);
+  advances_.clear();
+  glyphs_.clear();
+  currentPixelSize_ = 0;
+  atlas_.Clear();
 }
 
 std::string Font::Locate(int& faceIndex) {

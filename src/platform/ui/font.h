@@ -45,12 +45,16 @@ class Font {
 
   // The game's font, loaded on first use.
   static Font& Default();
+  // Makes the next Default() load the font anew from the settings, into the same object (tests).
+  static void ResetDefault();
   // fontconfig's file and face index for the Japanese-capable sans face; empty when none is installed.
   static std::string Locate(int& faceIndex);
   // How often an atlas was cleared because it was full (the drawing then builds its frame again).
   static uint64_t atlasResets() { return atlasResets_; }
 
   bool Load(const std::string& path, int faceIndex);
+  // No face, no cached metrics or glyphs, an empty atlas.
+  void Unload();
   bool loaded() const { return face_ != nullptr; }
   const std::string& path() const { return path_; }
 

@@ -15,15 +15,16 @@ std::map<std::string, std::unique_ptr<Sprite>>& Cache() {
 }  // namespace
 
 Sprite* Sprite::Load(const std::string& relativePath) {
-  auto& cache = Cache();
-  if (auto it = cache.find("file:" + relativePath); it != cache.end()) return it->second.get();
   PONDREL_ASSERT(!relativePath.empty() && relativePath.front() != '/',
                  "Sprite::Load takes a path relative to Application::resourcesPath(), e.g. \"ui/panel.png\".");
+  // Keyed by the whole path, so another resources folder (a test's own) never gets a stale picture.
   const std::string file = Application::resourcesPath() + "/" + relativePath;
+  auto& cache = Cache();
+  if (auto it = cache.find("file:" + file); it != cache.end()) return it->second.get();
   int w = 0, h = 0;
   if (relativePath.find("..") != std::string::npos || !UiImageDecoder::Info(file, w, h)) {
     Debug::LogError("Sprite: cannot read the picture " + file);
-    cache["file:" + relativePath] = nullptr;
+    cache["file:" + file] = nullptr;
     return nullptr;
   }
   auto s = std::make_unique<Sprite>();
@@ -32,7 +33,7 @@ Sprite* Sprite::Load(const std::string& relativePath) {
   s->width_ = w;
   s->height_ = h;
   Sprite* raw = s.get();
-  cache["file:" + relativePath] = std::move(s);
+  cache["file:" + file] = std::move(s);
   return raw;
 }
 

@@ -1,0 +1,24 @@
+#include "app/game_statics.h"
+
+#include "clock/time_server.h"
+#include "core/settings.h"
+#include "screens/ui_manager.h"
+#include "services/analytics_manager.h"
+#include "services/sound_manager.h"
+#include "state/data_manager.h"
+#include "state/fish_data.h"
+#include "tank/main.h"
+#include "tank/tank_layout.h"
+
+void ResetGameStatics() {
+  // From the top layer down, so nothing above reads a lower value while it is being reset.
+  UIManager::Reset();  // screens
+  Main::Reset();       // tank
+  TankLayout::Reset();
+  TimeServer::Reset();        // clock (and the trusted time in core)
+  AnalyticsManager::Reset();  // services
+  SoundManager::Reset();
+  DataManager::Reset();  // state
+  FishData::Reset();
+  Settings::Current() = Settings();  // core
+}
