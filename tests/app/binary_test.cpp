@@ -5,9 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/date_time.h"
 #include "support/temp_dir.h"
@@ -35,13 +34,15 @@ Result RunPondrel(const std::string& args) {
 }  // namespace
 
 TEST(Binary, HeadlessFastRunSynchronisesDressesTheTankAndKeepsTheSave) {
-  // A time server of the test's own on loopback (never a public one) answering with 2023-01-01 12:00 UTC
-  // (that date in every time zone), and a stored choice of dressing.
-  ScriptedNtpPeer ntp([](const std::vector<uint8_t>&) { return NtpAnswer(3881520000u + 12 * 3600, 0); });
+  // A time server of the test's own on loopback (never a public one) answering with noon UTC on a day after
+  // this build (an older time is no answer), and a stored choice of dressing.
+  const DateTime noonUtc = RecentUtc().AddHours(12);
+  const DateTime local = DateTime::UtcToLocal(noonUtc);
+  ScriptedNtpPeer ntp([&](const std::vector<uint8_t>&) { return NtpAnswer(NtpSeconds(noonUtc), 0); });
   TempDir dir;
   WriteFile(dir.File("config.json"), "{\"time\": {\"ntp_servers\": [\"" + ntp.address() +
-                                         "\"], \"daytime_server\": \"127.0.0.1:" +
-                                         std::to_string(ClosedTcpPort()) + "\"}}");
+                                         "\"], \"daytime_server\": \"127.0.0.1:" + std::to_string(ClosedTcpPort()) +
+                                         "\"}}");
   WriteFile(dir.File("PondrelData.svk"),
             R"({"UserGold":{"__type":"int","value":1234},"bg_type":{"__type":"int","value":5},)"
             R"("substrate":{"__type":"int","value":2},"SubstrateMax":{"__type":"int","value":2},)"
@@ -52,17 +53,17 @@ TEST(Binary, HeadlessFastRunSynchronisesDressesTheTankAndKeepsTheSave) {
   EXPECT_GE(ntp.requests(), 1);
   const std::string log = ReadFile(dir.File("log.txt"));
   EXPECT_NE(log.find("pondrel "), std::string::npos);
-  EXPECT_NE(log.find("UDP SYNCED Server=2023/01/01"), std::string::npos) << log;  // local date
+  EXPECT_NE(log.find("UDP SYNCED Server=" + local.ToString().substr(0, 10)), std::string::npos) << log;
   for (const char* dressed : {"Main: bg_type 5", "Main: substrate 2", "Main: deco 3", "Main: plant 1"})
     EXPECT_NE(log.find(dressed), std::string::npos) << dressed << "\n" << log;
   EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
 
-  // The save kept what it had and gained the server's first day (2023, not the device's date).
+  // The save kept what it had and gained the server's first day (not the device's date).
   const auto save = nlohmann::json::parse(ReadFile(dir.File("PondrelData.svk")));
   EXPECT_EQ(save.at("UserGold").at("value"), 1234);
   EXPECT_EQ(save.at("deco").at("value"), 3);
   const DateTime firstDay(save.at("start_time").at("value").at("ticks").get<int64_t>());
-  EXPECT_EQ(firstDay.Date(), DateTime(2023, 1, 1).Date()) << firstDay.ToString();
+  EXPECT_EQ(firstDay.Date(), local.Date()) << firstDay.ToString();
 }
 
 TEST(Binary, BadCommandLinesAndSettingsStopWithExitCode2) {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "clock/time_peers.h"
 #include "clock/time_server.h"
 #include "platform/render/camera.h"
 #include "screens/screen_fixture.h"
 #include "state/data_manager.h"
+#include "support/time_peers.h"
 
 namespace {
 // The stored sound choices are written before the scene starts.
