@@ -236,13 +236,14 @@ void SaveFile::Unreadable(const std::string& reason) {
     // This run has stored since the file was read: keep the bytes as they were read, then clear the way.
     try {
       WriteFileAtomically(kept, *doc_->original);
-      keptOriginal = ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+      keptOriginal = true;
     } catch (const SaveFileError&) {
     }
   }
   if (keptOriginal) {
     quarantined_ = kept;
     where = "; it was kept as " + BaseName(kept);
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) where += " (the damaged file stays: " + Errno() + ")";
   } else if (::rename(path_.c_str(), kept.c_str()) == 0) {
     quarantined_ = kept;
     where = "; it was kept as " + BaseName(kept);
