@@ -21,6 +21,9 @@ std::string Folder() {
   std::string base = ::access(shm, W_OK) == 0 ? shm : std::filesystem::temp_directory_path().string();
   std::string dir = base + "/pondrel-fuzz-" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
+  static std::string removeAtExit;
+  removeAtExit = dir;
+  std::atexit([] { std::filesystem::remove_all(removeAtExit); });
   return dir;
 }
 
