@@ -17,7 +17,7 @@ bool Blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// One line cut into words; `rest` keeps the raw text after a given word for click and type.
+// One line cut into words, with where each ends, so click and type can take the raw text after a word.
 struct Words {
   std::vector<std::string_view> words;
   std::vector<size_t> ends;  // where each word ends in the line
