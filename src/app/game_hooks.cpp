@@ -2,7 +2,9 @@
 
 #include "clock/growth_hooks.h"
 #include "clock/time_server.h"
+#include "cloud/data_transfer_popup.h"
 #include "platform/engine/engine.h"
+#include "screens/options.h"
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
 #include "state/fish_data.h"
@@ -18,6 +20,7 @@ void InstallGameHooks() {
   Main::substrateChanged = [] {
     if (UIManager* ui = UIManager::instance()) ui->UpdateFloorPosition();
   };
+  Options::openDataTransfer = [] { DataTransferPopup::Open(); };
   Main::showSaveError = [](const std::string& message, const std::string& quit) {
     PopupWindow* popup = PopupWindow::instance();
     if (!popup || PopupWindow::isActive()) return false;

@@ -10,7 +10,7 @@
 #include "platform/engine/frame_clock.h"
 #include "platform/render/render_backend.h"
 
-int RunHeadless(const Options& o) {
+int RunHeadless(const LaunchOptions& o) {
   if (!o.screenshotFile.empty()) {
     std::fprintf(stderr, "pondrel: --screenshot needs a window; run without --headless\n");
     return 2;

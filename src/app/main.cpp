@@ -30,7 +30,7 @@ std::string FindResources() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
+  LaunchOptions options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
 
   if (!options.configFile.empty()) {

@@ -1,10 +1,16 @@
 #include "app/main_scene.h"
 
 #include "clock/time_server.h"
+#include "cloud/cloud_file_client.h"
+#include "cloud/cloud_save_manager.h"
+#include "cloud/data_transfer_popup.h"
+#include "core/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
+#include "screens/options_builder.h"
 #include "screens/popup_window.h"
+#include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
@@ -32,10 +38,17 @@ void BuildMainScene() {
     GameObject::Create("SoundManager")->AddComponent<SoundManager>();
     GameObject::Create("AdMobControl")->AddComponent<AdMobControl>();
     GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
+    const Settings& settings = Settings::Current();
+    CloudSaveManager::Configure(settings.cloudBaseUrl, settings.cloudApiKey);
+    CloudFileClient::caFile = settings.cloudCaFile;
+    GameObject::Create("CloudSaveManager")->AddComponent<CloudSaveManager>();
 
     // The screen canvas; the popup is its last child so it stays in front of every panel.
     GameObject* canvas = UiFactory::CreateCanvas("Canvas");
     ui->cs = canvas->GetComponent<CanvasScaler>();
+    ShopBuilder::Build(canvas);
+    OptionsBuilder::Build(canvas, main);
     PopupWindow::Create(canvas);
+    DataTransferPopup::Create(canvas);  // keeps the popup window in front of it
   });
 }

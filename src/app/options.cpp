@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& o) {
   CLI::App cli{"Pondrel: a goldfish tank that lives by the calendar", "pondrel"};
   cli.set_version_flag("--version", std::string("pondrel ") + PONDREL_VERSION);
   std::string window;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-struct Options {
+struct LaunchOptions {
   std::string configFile;
   std::string dataDir;
   std::string logFile;
@@ -19,4 +19,4 @@ struct Options {
 };
 
 // Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to go on.
-std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& out);

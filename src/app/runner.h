@@ -2,6 +2,6 @@
 // Running the game: headless (null renderer, scripted device) or in a window.
 #include "app/options.h"
 
-int RunHeadless(const Options& options);
+int RunHeadless(const LaunchOptions& options);
 // Windowed play; the desktop backend provides it.
-int RunWindowed(const Options& options);
+int RunWindowed(const LaunchOptions& options);

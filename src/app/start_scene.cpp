@@ -5,7 +5,7 @@
 #include "app/main_scene.h"
 #include "platform/engine/scene.h"
 
-bool FindDemo(const Options& o, const DemoRegistry::Builder*& demo) {
+bool FindDemo(const LaunchOptions& o, const DemoRegistry::Builder*& demo) {
   demo = nullptr;
   if (o.demo.empty()) return true;
   demo = DemoRegistry::Find(o.demo[0]);
@@ -16,7 +16,7 @@ bool FindDemo(const Options& o, const DemoRegistry::Builder*& demo) {
   return false;
 }
 
-void BuildStartScene(const Options& o, const DemoRegistry::Builder* demo) {
+void BuildStartScene(const LaunchOptions& o, const DemoRegistry::Builder* demo) {
   if (!demo) {
     BuildMainScene();
     return;

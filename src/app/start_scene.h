@@ -5,6 +5,6 @@
 
 // The demo named by --demo (nullptr when there is none). False, after saying why on stderr, for an unknown
 // name.
-bool FindDemo(const Options& options, const DemoRegistry::Builder*& demo);
+bool FindDemo(const LaunchOptions& options, const DemoRegistry::Builder*& demo);
 // Builds the demo or else the main scene in the active scene.
-void BuildStartScene(const Options& options, const DemoRegistry::Builder* demo);
+void BuildStartScene(const LaunchOptions& options, const DemoRegistry::Builder* demo);

@@ -20,7 +20,7 @@ namespace {
 // After the scene's frame: draw, take the screenshot when its time has come, present.
 class WindowFrame : public AppBackend {
  public:
-  WindowFrame(SdlDevice& device, GlRenderer& renderer, const Options& o)
+  WindowFrame(SdlDevice& device, GlRenderer& renderer, const LaunchOptions& o)
       : device_(device), renderer_(renderer), file_(o.screenshotFile), at_(o.screenshotAt) {}
   void EndFrame() override {
     if (Application::vSyncCount() != vSync_) {
@@ -61,7 +61,7 @@ void SetRenderResolution(bool tablet) {
 
 }  // namespace
 
-int RunWindowed(const Options& o) {
+int RunWindowed(const LaunchOptions& o) {
   const DemoRegistry::Builder* demo = nullptr;
   if (!FindDemo(o, demo)) return 2;
   RealFrameClock clock;

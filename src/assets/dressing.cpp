@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "assets/raster.h"
 
 namespace assets {
 namespace {
@@ -420,6 +423,30 @@ Model BuildFood() {
   return model;
 }
 
+Image RenderDressingPicture(const Model& model, int size) {
+  const int ss = 2;  // supersampling
+  const int px = size * ss;
+  // From the front and a little above, as the shop shows an item on its tile.
+  const glm::mat4 toScreen(vec4(1, 0, 0, 0), vec4(0, -1, 0, 0), vec4(0, 0, 1, 0), vec4(0, 0, 0, 1));
+  glm::mat4 view = toScreen * glm::rotate(glm::mat4(1), glm::radians(18.f), vec3(1, 0, 0));
+  vec3 lo(1e9f), hi(-1e9f);
+  for (const Mesh& m : model.meshes)
+    for (const vec3& p : m.positions) {
+      const vec3 q = vec3(view * vec4(p, 1));
+      lo = glm::min(lo, q);
+      hi = glm::max(hi, q);
+    }
+  const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
+  const float scale = px * 0.86f / extent;
+  const vec3 centre = (lo + hi) * 0.5f;
+  view = glm::translate(glm::mat4(1), vec3(px * 0.5f, px * 0.5f, 0)) * glm::scale(glm::mat4(1), vec3(scale)) *
+         glm::translate(glm::mat4(1), -centre) * view;
+  // A pale water tile behind the item, so dark stones still stand out in the shop's rows.
+  Raster r(px, px, vec4(0.62f, 0.80f, 0.84f, 1));
+  for (const Mesh& m : model.meshes) r.Draw(m, view, Shading{});
+  return r.image().Downsample(ss);
+}
+
 bool WriteDressing(const std::string& out) {
   bool ok = true;
   for (int b = 0; b < kBackgroundCount; ++b)
@@ -429,6 +456,10 @@ bool WriteDressing(const std::string& out) {
   for (int d = 1; d < kDecoCount; ++d) ok &= WriteGlb(BuildDeco(d), out + "/models/deco" + std::to_string(d) + ".glb");
   for (int p = 1; p < kPlantCount; ++p)
     ok &= WriteGlb(BuildPlant(p), out + "/models/plant" + std::to_string(p) + ".glb");
+  for (int d = 1; d < kDecoCount; ++d)
+    ok &= RenderDressingPicture(BuildDeco(d), 256).WritePng(out + "/thumbs/deco" + std::to_string(d) + ".png", 4);
+  for (int p = 1; p < kPlantCount; ++p)
+    ok &= RenderDressingPicture(BuildPlant(p), 256).WritePng(out + "/thumbs/plant" + std::to_string(p) + ".png", 4);
   ok &= WriteGlb(BuildFood(), out + "/models/food.glb");
   return ok;
 }

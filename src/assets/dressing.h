@@ -20,6 +20,8 @@ Image PaintSubstrate(int substrate);
 Model BuildDeco(int deco);
 Model BuildPlant(int plant);
 Model BuildFood();
+// An ornament or a plant on a pale tile, size x size pixels (the shop's item pictures).
+Image RenderDressingPicture(const Model& model, int size);
 
 bool WriteDressing(const std::string& outDir);
 

@@ -4,6 +4,9 @@
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/text.h"
+#include "screens/options.h"
+#include "screens/shop.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "tank/main.h"
@@ -62,6 +65,15 @@ void UIManager::CheckBackButton() {
   if (!Input::GetBackKeyDown()) return;
   if (PopupWindow::isActive()) {
     PopupWindow::instance()->OnBackKey();
+    return;
+  }
+  // Then the settings screen, then the shop.
+  if (Options::isActive && Options::instance()) {
+    Options::instance()->OnClickBack();
+    return;
+  }
+  if (Shop::isActive && Shop::instance()) {
+    Shop::instance()->OnClickBack();
     return;
   }
   if (DataManager::isClockMode) return;  // leaving clock mode comes with the clock panel
@@ -132,6 +144,20 @@ Task UIManager::UpdateViewTask() {
     floorY = -0.43125f;
   }
   UpdateFloorPosition();
+  OnScreenRotation.Invoke();
+}
+
+void UIManager::OnLanguageChanged() {
+  static constexpr std::pair<const char*, TextType> kCaptions[] = {{"menu/cleanup/Text", TextType::BtnCleanUp},
+                                                                   {"menu/shop/Text", TextType::BtnShop},
+                                                                   {"menu/clock/Text", TextType::BtnClock},
+                                                                   {"menu/options/Text", TextType::BtnOptions}};
+  GameObject* canvas = cs ? cs->gameObject() : nullptr;
+  if (!canvas) return;
+  for (const auto& [path, type] : kCaptions) {
+    GameObject* label = canvas->FindChild(path);
+    if (Text* t = label ? label->GetComponent<Text>() : nullptr) t->text = LanguageHelper::GetText(type);
+  }
 }
 
 void UIManager::UpdateFloorPosition() {

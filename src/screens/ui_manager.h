@@ -4,6 +4,7 @@
 // Its shared flags are static so that services built before the main screen can already read and set them.
 #include <functional>
 
+#include "core/game_event.h"
 #include "core/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
@@ -29,7 +30,14 @@ class UIManager : public SceneInstance<UIManager> {
   static void Reset() {
     showGlowSizeFlag = 0;
     resolutionChanged = 0;
+    leftMargin = rightMargin = topMargin = bottomMargin = 0;
+    OnScreenRotation.Clear();
   }
+
+  // Safe-area insets in canvas units, and the event raised after each layout change; the panels that lay
+  // themselves out (shop, settings) subscribe once when they are created.
+  static inline float leftMargin = 0, rightMargin = 0, topMargin = 0, bottomMargin = 0;
+  static inline GameEvent OnScreenRotation;
 
   // Layout values read by the tank (kept in TankLayout, below the screens).
   static inline bool& isPortrait = TankLayout::isPortrait;
@@ -50,6 +58,9 @@ class UIManager : public SceneInstance<UIManager> {
                           std::function<void(CLOSE_TYPE)> end_callback);
   // Moves the last press time 2 s into the past, so the release of a button press never drops food.
   static void SetMouseDownTime();
+
+  // Re-applies the main screen's texts in the current language (after the settings switched it).
+  void OnLanguageChanged();
 
   // Vertical field of view of the main camera from its aspect ratio.
   void UpdateFov();

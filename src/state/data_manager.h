@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -277,6 +278,21 @@ class DataManager {
   static void SavePlayerFishList();
   // Deletes the save file; values in memory stay until the next start.
   static void ClearAllData();
+
+  // ---- the whole file, for the cloud transfer ---------------------------------------------------------
+  // The file's bytes, nullopt when there is none; throws SaveFileError when it cannot be read.
+  static std::optional<std::string> ReadSaveFileBytes();
+  // Last modification, seconds since 1970-01-01 UTC with the sub-second part; nullopt when there is no file.
+  static std::optional<double> SaveFileModifiedTime();
+  enum class RestoreResult { Restored, NotASaveFile, WriteFailed };
+  // Replaces the save file with downloaded bytes. Content that would not read back as a save file is refused
+  // and the file is untouched. Otherwise the current file is kept as "PondrelData.svk.before-restore-<time>",
+  // the new one is written atomically, and from then on this run writes nothing into it (the values in memory
+  // are the old game's) except ClearTransferCodeAfterRestore. `problem` says why when not Restored.
+  static RestoreResult RestoreSaveFile(const std::string& bytes, std::string& problem);
+  // Empties transferCode in the file, also after a restore (changing only that member).
+  static void ClearTransferCodeAfterRestore();
+  static bool saveFileRestored();
 
   // Opens folder/PondrelData.svk as the store; every value is read from it anew at its next read. The app
   // opens its data folder once at start; tests open their own.

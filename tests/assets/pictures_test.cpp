@@ -69,6 +69,10 @@ TEST(Pictures, HaveTheSizesTheGameLoads) {
   }
   for (int b = 0; b < 8; ++b) cases.push_back({"backgrounds/bg" + std::to_string(b) + ".png", 512, 1024, 3});
   for (int s = 0; s < 5; ++s) cases.push_back({"substrates/substrate" + std::to_string(s) + ".png", 512, 512, 3});
+  for (int d = 1; d <= catalogue::DECO_NUM; ++d)
+    cases.push_back({"thumbs/deco" + std::to_string(d) + ".png", 256, 256, 4});
+  for (int p = 1; p <= catalogue::PLANT_NUM; ++p)
+    cases.push_back({"thumbs/plant" + std::to_string(p) + ".png", 256, 256, 4});
   for (auto [name, w, h] : std::vector<std::tuple<std::string, int, int>>{{"ripple", 256, 256},
                                                                           {"bubble", 64, 64},
                                                                           {"sparkle", 64, 64},

@@ -4,10 +4,13 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/engine/engine.h"
+#include "support/temp_dir.h"
 #include "support/test_app.h"
 
 // Mesa's EGL driver keeps allocations until it is unloaded, and then LeakSanitizer cannot name the
@@ -158,3 +161,41 @@ TEST_F(SdlDeviceTest, SleepBatteryAndQuit) {
 }
 
 }  // namespace
+
+namespace {
+// A stand-in xdg-open that writes its argument count and arguments, one a line, next to itself.
+class FakeXdgOpen {
+ public:
+  FakeXdgOpen() : oldPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    WriteFile(dir_.File("xdg-open"),
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
+              "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
+    std::filesystem::permissions(dir_.File("xdg-open"), std::filesystem::perms::owner_all);
+    setenv("PATH", (dir_.path() + ":" + oldPath_).c_str(), 1);
+  }
+  ~FakeXdgOpen() { setenv("PATH", oldPath_.c_str(), 1); }
+  // What the program got, once it has run (empty after a few seconds without it).
+  std::string Args() {
+    for (int i = 0; i < 300 && !std::filesystem::exists(dir_.File("args.txt")); ++i) usleep(10000);
+    return std::filesystem::exists(dir_.File("args.txt")) ? ReadFile(dir_.File("args.txt")) : "";
+  }
+  bool ran() const { return std::filesystem::exists(dir_.File("args.txt")); }
+
+ private:
+  TempDir dir_;
+  std::string oldPath_;
+};
+}  // namespace
+
+TEST_F(SdlDeviceTest, LinksGoToXdgOpenAsOneArgumentAndOnlyHttpsOrMail) {
+  FakeXdgOpen fake;
+  // Shell syntax in an address stays text: the program is started with an argument vector.
+  const std::string url = "https://example.org/a?q=$(touch${IFS}/tmp/pondrel-x)&b='c'";
+  EXPECT_TRUE(device->OpenURL(url));
+  EXPECT_EQ(fake.Args(), "1\n" + url + "\n");
+  EXPECT_FALSE(std::filesystem::exists("/tmp/pondrel-x"));
+  FakeXdgOpen other;
+  EXPECT_FALSE(device->OpenURL("file:///etc/passwd"));
+  usleep(200000);
+  EXPECT_FALSE(other.ran());
+}

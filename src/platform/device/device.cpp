@@ -2,7 +2,9 @@
 
 #include <sys/utsname.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/engine/log.h"
 #include "platform/net/network_reachability.h"
@@ -44,7 +46,25 @@ NetworkReachability Device::internetReachability() const {
                                      : NetworkReachability::NotReachable;
 }
 
+bool Device::IsOpenableUrl(const std::string& url) {
+  auto startsWith = [&](const char* scheme) {
+    const size_t n = std::strlen(scheme);
+    if (url.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
+  };
+  if (!startsWith("https:") && !startsWith("mailto:")) return false;
+  for (const char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 bool Device::OpenURL(const std::string& url) {
+  if (!IsOpenableUrl(url)) {
+    Debug::LogWarning("OpenURL refused: only https: and mailto: addresses are opened");
+    return false;
+  }
   Debug::Log("OpenURL " + url);
   return false;
 }

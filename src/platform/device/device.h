@@ -27,8 +27,12 @@ class Device {
   virtual void ApplySleepTimeout(int /*timeout*/) {}
   virtual std::string GetClipboard() const { return clipboard_; }
   virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
-  // Opens a web page or a mailto: link in the user's program. False if nothing could open it.
+  // Opens a web page or a mailto: link in the user's program. False if nothing could open it, or if the
+  // address is not one IsOpenableUrl accepts.
   virtual bool OpenURL(const std::string& url);
+  // Only https: pages and mailto: links are handed to other programs, and only without spaces or control
+  // characters (they are always percent-encoded in a well-formed address).
+  static bool IsOpenableUrl(const std::string& url);
   virtual void StartTextInput(const Rect& /*area*/) {}
   virtual void StopTextInput() {}
 

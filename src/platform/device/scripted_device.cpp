@@ -199,6 +199,10 @@ NetworkReachability ScriptedDevice::internetReachability() const {
 }
 
 bool ScriptedDevice::OpenURL(const std::string& url) {
+  if (!IsOpenableUrl(url)) {
+    Debug::LogWarning("OpenURL refused: only https: and mailto: addresses are opened");
+    return false;
+  }
   urls_.push_back(url);
   Debug::Log("OpenURL " + url);
   return true;

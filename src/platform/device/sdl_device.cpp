@@ -249,6 +249,12 @@ void SdlDevice::SetClipboard(const std::string& text) {
 }
 
 bool SdlDevice::OpenURL(const std::string& url) {
+  if (!IsOpenableUrl(url)) {
+    Debug::LogWarning("OpenURL refused: only https: and mailto: addresses are opened");
+    return false;
+  }
+  // SDL starts xdg-open with the address as its one argument (no shell), so it is never parsed as a command.
+  Debug::Log("OpenURL " + url);
   if (SDL_OpenURL(url.c_str()) != 0) {
     Debug::LogWarning(std::string("OpenURL failed: ") + SDL_GetError());
     return false;

@@ -235,7 +235,7 @@ void SaveFile::Unreadable(const std::string& reason) {
   if (doc_->original && doc_->storedSince) {
     // This run has stored since the file was read: keep the bytes as they were read, then clear the way.
     try {
-      WriteFileAtomically(kept, *doc_->original);
+      WriteAtomically(kept, *doc_->original);
       keptOriginal = true;
     } catch (const SaveFileError&) {
     }
@@ -339,6 +339,7 @@ std::vector<FishRecord> SaveFile::LoadFishList(const std::string& key, const std
 }
 
 void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
+  if (sealed_ && !throughSeal_) return;
   Doc& doc = Document();
   Json entry = Json::object();
   entry["__type"] = typeName;
@@ -346,7 +347,7 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
   doc.root[key] = std::move(entry);
   try {
     // Text that is not valid UTF-8 is written with replacement characters rather than failing the store.
-    WriteFileAtomically(path_, doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
+    WriteAtomically(path_, doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
   } catch (...) {
     doc.valid = false;  // memory ran ahead of the disk: read the file again next time
     throw;
@@ -383,7 +384,19 @@ void SaveFile::SaveFishList(const std::string& key, const std::vector<FishRecord
   Store(key, TYPE_FISH_LIST, std::move(list));
 }
 
+void SaveFile::StoreTextThroughSeal(const std::string& key, const std::string& value) {
+  throughSeal_ = true;
+  try {
+    SaveString(key, value);
+  } catch (...) {
+    throughSeal_ = false;
+    throw;
+  }
+  throughSeal_ = false;
+}
+
 void SaveFile::DeleteFile() {
+  if (sealed_) return;
   doc_->valid = false;
   if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
     throw SaveFileError(fileName() + ": cannot delete the save file (" + Errno() + ")", false);
@@ -400,7 +413,59 @@ std::optional<std::string> SaveFile::ReadRaw() const {
 
 void SaveFile::ReplaceRaw(const std::string& bytes) {
   doc_->valid = false;
-  WriteFileAtomically(path_, bytes);
+  WriteAtomically(path_, bytes);
+}
+
+void SaveFile::ReplaceRawKeeping(const std::string& bytes, const std::string& keptPath) {
+  if (const auto old = ReadRaw()) WriteAtomically(keptPath, *old);
+  ReplaceRaw(bytes);
+}
+
+std::optional<std::string> SaveFile::ContentProblem(const std::string& bytes) {
+  // The same limits as a read from disk, checked before parsing so that wide or deep content stays cheap.
+  if (bytes.size() > SAVE_MAX_BYTES) return "the content is larger than " + std::to_string(SAVE_MAX_BYTES) + " bytes";
+  if (bytes.find('\0') != std::string::npos) return "the content holds a NUL byte";
+  if (JsonNestingDepth(bytes, kMaxDepth) > kMaxDepth) return "the content is nested too deeply";
+  Json root;
+  try {
+    root = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  } catch (const nlohmann::json::exception&) {
+    root = Json(Json::value_t::discarded);
+  }
+  if (root.is_discarded()) return "the content is not JSON";
+  if (!root.is_object()) return "the content is not a JSON object";
+  if (root.empty()) return "the content holds no value";
+  for (const auto& [key, entry] : root.items()) {
+    const auto bad = [&key = key](const char* what) { return "the member \"" + key + "\" " + what; };
+    if (!entry.is_object()) return bad("is not a typed value");
+    const auto type = entry.find("__type");
+    const auto v = entry.find("value");
+    if (type == entry.end() || !type->is_string() || v == entry.end()) return bad("is not a typed value");
+    const std::string t = type->get<std::string>();
+    bool ok = false;
+    if (TypeNameIs(t, TYPE_INT))
+      ok = AsInt(*v).has_value();
+    else if (TypeNameIs(t, TYPE_BOOL))
+      ok = v->is_boolean();
+    else if (TypeNameIs(t, TYPE_STRING))
+      ok = v->is_string();
+    else if (TypeNameIs(t, TYPE_DATE))
+      ok = AsDate(*v).has_value();
+    else if (TypeNameIs(t, TYPE_FISH_LIST)) {
+      ok = v->is_array();
+      for (const Json& f : ok ? *v : Json::array()) {
+        if (!f.is_object()) ok = false;
+        if (ok && f.contains("fish_type_id") && !AsInt(f.at("fish_type_id"))) ok = false;
+        if (ok && f.contains("born_date") && !AsDate(f.at("born_date"))) ok = false;
+        for (const char* name : {"body_scale", "target_body_scale"})
+          if (ok && f.contains(name) && !AsScale(f.at(name))) ok = false;
+      }
+    } else {
+      return bad("has an unknown type");
+    }
+    if (!ok) return bad(("does not hold a valid " + t).c_str());
+  }
+  return std::nullopt;
 }
 
 std::optional<double> SaveFile::LastModifiedUnixSeconds() const {
@@ -409,16 +474,16 @@ std::optional<double> SaveFile::LastModifiedUnixSeconds() const {
   return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
 }
 
-void SaveFile::WriteFileAtomically(const std::string& target, const std::string& bytes) const {
+void SaveFile::WriteAtomically(const std::string& path, const std::string& bytes) {
   // One writer per data folder, so a fixed temporary name suffices and a killed run leaves no litter behind.
-  const std::string tmp = target + ".tmp";
+  const std::string tmp = path + ".tmp";
   const auto fail = [&](const char* what) {
     const std::string reason = Errno();
     ::unlink(tmp.c_str());
-    throw SaveFileError(fileName() + ": cannot " + what + " the save file (" + reason + ")", false);
+    throw SaveFileError(BaseName(path) + ": cannot " + what + " the save file (" + reason + ")", false);
   };
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == ENOENT && Paths::EnsureDir(FolderOf(target)))
+  if (fd < 0 && errno == ENOENT && Paths::EnsureDir(FolderOf(path)))
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) fail("create");
   for (size_t done = 0; done < bytes.size();) {
@@ -435,9 +500,9 @@ void SaveFile::WriteFileAtomically(const std::string& target, const std::string&
     fail("flush");
   }
   if (::close(fd) != 0) fail("write");
-  if (::rename(tmp.c_str(), target.c_str()) != 0) fail("replace");
+  if (::rename(tmp.c_str(), path.c_str()) != 0) fail("replace");
   // The rename itself lives in the folder: sync it too, or a power loss may bring back the old file.
-  const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -91,6 +91,21 @@ class SaveFile {
   // nullopt when there is no file.
   std::optional<double> LastModifiedUnixSeconds() const;
 
+  // Why `bytes` would not read back as a save file (not a JSON object, no member, a member that is not a typed
+  // value of a known type); nullopt when every member reads. For content from outside, before it replaces the
+  // file.
+  static std::optional<std::string> ContentProblem(const std::string& bytes);
+  // Replaces the file with `bytes` as ReplaceRaw does, after keeping the current file (if any) at `keptPath`.
+  // Throws SaveFileError (file untouched) when either write fails.
+  void ReplaceRawKeeping(const std::string& bytes, const std::string& keptPath);
+
+  // After a restore the file on disk is the game to start next; what this run holds in memory must not be
+  // written over it. A sealed file ignores every store and delete; StoreTextThroughSeal still changes the one
+  // member it names.
+  void Seal() { sealed_ = true; }
+  bool sealed() const { return sealed_; }
+  void StoreTextThroughSeal(const std::string& key, const std::string& value);
+
   // The name an unreadable file was moved to in this run, if any.
   const std::optional<std::string>& quarantinedPath() const { return quarantined_; }
 
@@ -100,13 +115,16 @@ class SaveFile {
   const nlohmann::json* Member(const std::string& key, const char* typeName, const char* expected);
   void Store(const std::string& key, const char* typeName, nlohmann::json value);
   Doc& Document();
-  // Throws the error of a file that cannot be read at all; Doc::failedIdentity says which file it was.
+  // Throws the error of a file that cannot be read at all; Doc::reading says which file it was.
   [[noreturn]] void CannotRead(const std::string& reason);
   [[noreturn]] void Unreadable(const std::string& reason);
   [[noreturn]] void WrongType(const std::string& key, const char* expected);
-  void WriteFileAtomically(const std::string& target, const std::string& bytes) const;
+  void WriteAtomically(const std::string& bytes) { WriteAtomically(path_, bytes); }
+  void WriteAtomically(const std::string& path, const std::string& bytes);
 
   std::string path_;
   std::unique_ptr<Doc> doc_;
   std::optional<std::string> quarantined_;
+  bool sealed_ = false;
+  bool throughSeal_ = false;
 };

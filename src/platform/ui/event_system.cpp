@@ -11,6 +11,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/pointer_handler.h"
+#include "platform/ui/scroll_rect.h"
 
 namespace {
 struct State {
@@ -159,6 +160,12 @@ bool EventSystem::Click(const std::string& path) {
   GameObject* g = FindElement(path);
   Vector2 p;
   if (!g || !ScreenPoint(*g, p)) return false;
+  // A list may ask for its rows to be brought into view first.
+  if (auto* scroll = g->GetComponentInParent<ScrollRect>();
+      scroll && scroll->scrollToClickedRows && g->rectTransform()) {
+    scroll->ScrollIntoView(*g->rectTransform());
+    if (!ScreenPoint(*g, p)) return false;
+  }
   GameObject* top = Raycast(p);
   bool over = false;
   for (GameObject* o = top; o; o = o->parent()) over = over || o == g;

@@ -44,6 +44,22 @@ void ScrollRect::SetVerticalNormalizedPosition(float v) {
   velocity_ = 0;
 }
 
+void ScrollRect::ScrollIntoView(const RectTransform& element) {
+  const RectTransform* v = viewport ? viewport.Get() : rectTransform();
+  if (!v || !Content() || !element.laidOut()) return;
+  auto canvasY = [](const RectTransform& rt, float localY) { return (rt.canvasMatrix() * Vector3(0, localY, 1)).y; };
+  const Rect vr = v->rect(), er = element.rect();
+  const float vBottom = canvasY(*v, vr.y), vTop = canvasY(*v, vr.y + vr.height);
+  const float eBottom = canvasY(element, er.y), eTop = canvasY(element, er.y + er.height);
+  if (eBottom >= vBottom && eTop <= vTop) return;
+  // Canvas units to the content's own units (the parents may be scaled).
+  const glm::mat3& m = v->canvasMatrix();
+  const float axis = std::sqrt(m[1].x * m[1].x + m[1].y * m[1].y);
+  const float shift = ((vBottom + vTop) - (eBottom + eTop)) * 0.5f / (axis > 0 ? axis : 1.f);
+  SetContentY(std::clamp(contentY() + shift, 0.f, scrollRange()));
+  velocity_ = 0;
+}
+
 float ScrollRect::UnitsPerPixel() const {
   Canvas* canvas = GetComponentInParent<Canvas>();
   const float scale = canvas ? canvas->scaleFactor() : 1.f;

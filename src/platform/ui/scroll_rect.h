@@ -18,12 +18,18 @@ class ScrollRect : public Component, public PointerHandler {
   float decelerationRate = 0.135f;  // share of the speed left after one second
   float elasticity = 0.1f;          // seconds to spring back
   float scrollSensitivity = 120;    // canvas units per wheel notch
+  // A scripted click on a row outside the viewport scrolls it into view first (as a player would scroll to
+  // it); off, the click lands on whatever is at the row's place.
+  bool scrollToClickedRows = false;
 
   // How far the content can move: its height beyond the viewport's (0 when it fits).
   float scrollRange() const;
   // 1 at the top, 0 at the bottom.
   float verticalNormalizedPosition() const;
   void SetVerticalNormalizedPosition(float v);
+  // Moves the content so that `element` (a descendant laid out by the last pass) is centred in the viewport,
+  // as far as the content reaches; nothing moves when it is already wholly inside. Automation clicks use it.
+  void ScrollIntoView(const RectTransform& element);
   float velocity() const { return velocity_; }
   void StopMovement() { velocity_ = 0; }
   bool dragging() const { return dragging_; }

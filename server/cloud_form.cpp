@@ -1,0 +1,212 @@
+#include "cloud_form.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <stdexcept>
+
+namespace backup {
+
+std::optional<FormFields> ParseUrlEncoded(std::string_view body, size_t maxFields) {
+  FormFields out;
+  auto decode = [](std::string_view s, std::string& to) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '+') {
+        to += ' ';
+      } else if (s[i] == '%') {
+        if (i + 2 >= s.size()) return false;
+        int v = 0;
+        for (int k = 1; k <= 2; ++k) {
+          const char c = s[i + k];
+          v <<= 4;
+          if (c >= '0' && c <= '9')
+            v |= c - '0';
+          else if (c >= 'a' && c <= 'f')
+            v |= c - 'a' + 10;
+          else if (c >= 'A' && c <= 'F')
+            v |= c - 'A' + 10;
+          else
+            return false;
+        }
+        to += char(v);
+        i += 2;
+      } else {
+        to += s[i];
+      }
+    }
+    return true;
+  };
+  size_t start = 0;
+  while (!body.empty() && start <= body.size()) {
+    size_t end = body.find('&', start);
+    if (end == std::string_view::npos) end = body.size();
+    const std::string_view pair = body.substr(start, end - start);
+    if (!pair.empty()) {
+      if (out.size() >= maxFields) return std::nullopt;
+      const size_t eq = pair.find('=');
+      std::string name, value;
+      if (!decode(pair.substr(0, eq), name)) return std::nullopt;
+      if (eq != std::string_view::npos && !decode(pair.substr(eq + 1), value)) return std::nullopt;
+      out.emplace_back(std::move(name), std::move(value));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+bool IsSafeFileName(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+  for (char c : name) {
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+ParsedRequest ReadCloudRequest(const FormFields& fields, const std::optional<std::string>& fileData) {
+  ParsedRequest out;
+  CloudRequest r;
+  int ops = 0;
+  bool haveKey = false, haveUser = false, haveTime = false;
+  std::string timestamp;
+  for (const auto& [name, value] : fields) {
+    // A field given twice is refused rather than guessed at.
+    auto once = [&](bool& seen) {
+      if (seen) out.problem = "the field " + name + " is repeated";
+      seen = true;
+    };
+    if (name == "apiKey") {
+      once(haveKey);
+      r.apiKey = value;
+    } else if (name == "user") {
+      once(haveUser);
+      r.user = value;
+    } else if (name == "timestamp") {
+      once(haveTime);
+      timestamp = value;
+    } else if (name == "putFile" || name == "getFile" || name == "deleteFile") {
+      ++ops;
+      r.op = name == "putFile"   ? CloudRequest::Op::Put
+             : name == "getFile" ? CloudRequest::Op::Get
+                                 : CloudRequest::Op::Delete;
+      r.fileName = value;
+    } else {
+      out.problem = "unknown field";
+    }
+    if (!out.problem.empty()) return out;
+  }
+  if (!haveKey) return {std::nullopt, "apiKey is missing"};
+  if (ops != 1) return {std::nullopt, "exactly one of putFile, getFile and deleteFile is needed"};
+  if (!IsSafeFileName(r.fileName)) return {std::nullopt, "the file name is not allowed"};
+  if (!haveUser || r.user.empty() || r.user.size() > 128) return {std::nullopt, "the user is missing or too long"};
+  if (haveTime) {
+    if (timestamp.empty() || timestamp.size() > 18) return {std::nullopt, "the timestamp is not a number"};
+    for (char c : timestamp)
+      if (c < '0' || c > '9') return {std::nullopt, "the timestamp is not a number"};
+    r.fileTime = std::stoll(timestamp);
+  }
+  if (r.op == CloudRequest::Op::Put) {
+    if (!haveTime) return {std::nullopt, "the timestamp is missing"};
+    if (!fileData) return {std::nullopt, "the file part is missing"};
+    r.data = *fileData;
+  } else if (fileData) {
+    return {std::nullopt, "a file part is only taken with putFile"};
+  }
+  out.request = std::move(r);
+  return out;
+}
+
+std::string DecodeUtf8Lossy(std::string_view s) {
+  // Must stay the client's rule exactly: backups are found by the user field it gives.
+  static const char* kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    int need = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+      need = 1;
+    else if (c == 0xE0)
+      need = 2, lo = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC)
+      need = 2;
+    else if (c == 0xED)
+      need = 2, hi = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF)
+      need = 2;
+    else if (c == 0xF0)
+      need = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3)
+      need = 3;
+    else if (c == 0xF4)
+      need = 3, hi = 0x8F;
+    if (need == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    for (int k = 0; k < need; ++k, ++j) {
+      if (j >= s.size()) break;
+      const auto d = static_cast<unsigned char>(s[j]);
+      if (d < lo || d > hi) break;
+      lo = 0x80, hi = 0xBF;
+    }
+    if (j - i == size_t(need) + 1)
+      out.append(s.substr(i, j - i));
+    else
+      out += kReplacement;
+    i = j;
+  }
+  return out;
+}
+
+std::string UserFieldOfCode(const std::string& code) {
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(code.data()), code.size(), digest);
+  return DecodeUtf8Lossy(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : digest) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+bool KeysEqual(std::string_view a, std::string_view b) {
+  // Digests first, so neither the length nor the content of the expected key shows in the timing.
+  unsigned char da[SHA256_DIGEST_LENGTH], db[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(a.data()), a.size(), da);
+  SHA256(reinterpret_cast<const unsigned char*>(b.data()), b.size(), db);
+  return CRYPTO_memcmp(da, db, sizeof da) == 0;
+}
+
+std::string NewTransferCode() {
+  constexpr size_t kLength = 13;
+  const size_t n = kCodeAlphabet.size();
+  const unsigned limit = 256 - 256 % n;  // rejection keeps every letter equally likely
+  std::string code;
+  while (code.size() < kLength) {
+    unsigned char buf[32];
+    if (RAND_bytes(buf, sizeof buf) != 1) throw std::runtime_error("the random generator failed");
+    for (unsigned char b : buf)
+      if (b < limit && code.size() < kLength) code += kCodeAlphabet[b % n];
+  }
+  return code;
+}
+
+}  // namespace backup

@@ -1,0 +1,239 @@
+#include "cloud/cloud_save_manager.h"
+
+#include "cloud/cloud_file_client.h"
+#include "cloud/cloud_wire.h"
+#include "platform/device/device.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/net/http_client.h"
+#include "platform/ui/text.h"
+#include "screens/popup_window.h"
+#include "screens/ui_manager.h"
+#include "services/analytics_manager.h"
+#include "state/data_manager.h"
+#include "text/composite_format.h"
+#include "text/language_helper.h"
+
+namespace {
+constexpr float kMessageHeight = 676;
+// How many characters of a code fit one line at the message's code size, and that line's height.
+constexpr size_t kCodeCharsPerLine = 8;
+constexpr float kCodeLineHeight = 350;  // with the room the popup keeps around its text
+const char* kInvalidCode = "Error: Invalid code";
+const char* kNoTransferCode = "Error: Failed to get transfer code.";
+
+// Codes are counted in 16-bit units, as the code's length rule is written.
+size_t Utf16Length(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    n += c >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
+// The first `units` 16-bit units of a UTF-8 text, and the rest.
+std::pair<std::string, std::string> SplitAtUnits(const std::string& s, size_t units) {
+  size_t n = 0, i = 0;
+  while (i < s.size() && n < units) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    n += len == 4 ? 2 : 1;
+    i += len;
+  }
+  i = std::min(i, s.size());
+  return {s.substr(0, i), s.substr(i)};
+}
+
+void SetOkCaption(const std::string& caption) {
+  PopupWindow* popup = PopupWindow::instance();
+  if (!popup || !popup->btnOK) return;
+  if (GameObject* label = popup->btnOK->gameObject()->FindChild("Text"))
+    if (auto* text = label->GetComponent<Text>()) text->text = caption;
+}
+}  // namespace
+
+void CloudSaveManager::Configure(const std::string& baseUrl, const std::string& apiKey) {
+  std::string base = baseUrl;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  API_URL = base + CLOUD_SCRIPT_PATH;
+  transferCodeUrl_ = base + TRANSFER_CODE_PATH;
+  API_KEY = apiKey;
+}
+
+std::string CloudSaveManager::TransferCodeUrl() {
+  return transferCodeUrl_;
+}
+
+void CloudSaveManager::Reset() {
+  API_URL.clear();
+  API_KEY.clear();
+  transferCodeUrl_.clear();
+}
+
+void CloudSaveManager::Show(const std::string& text, std::function<void(int)> end) {
+  UIManager::ShowMessage(text, 0, kMessageHeight,
+                         end ? std::function<void(CLOSE_TYPE)>([end](CLOSE_TYPE t) { end(int(t)); }) : nullptr);
+}
+
+void CloudSaveManager::RunCallback() {
+  if (_callback) _callback();
+}
+
+bool CloudSaveManager::ReadStoredCode(std::string& code, const char* event) {
+  try {
+    code = DataManager::transferCode.Get();
+    return true;
+  } catch (const std::exception& e) {
+    // An unreadable save file: its own message comes through the log (the save-error popup); the backup
+    // ends here, once, like any other failure.
+    const std::string text =
+        std::string("Error: the save file cannot be read-") + std::to_string(CloudFileClient::LOCAL_FILE_FAILURE);
+    RunCallback();
+    Debug::LogException(e);
+    if (!PopupWindow::isActive()) Show(text);
+    if (event) AnalyticsManager::Log(event, "message", text);
+    return false;
+  }
+}
+
+void CloudSaveManager::Upload(std::function<void()> callback) {
+  _callback = std::move(callback);
+  std::string stored;
+  if (!ReadStoredCode(stored, "Upload")) return;
+  if (stored.empty()) {
+    StartTask(_GetTransferCode());
+    AnalyticsManager::Log("ClickDataTransferUpload", "message", "noCode");
+  } else {
+    StartTask(_Upload());
+    AnalyticsManager::Log("ClickDataTransferUpload", "message", "upload");
+  }
+}
+
+Task CloudSaveManager::_GetTransferCode() {
+  HttpRequest request;
+  request.url = transferCodeUrl_;
+  request.caFile = CloudFileClient::caFile;
+  request.connectTimeoutSeconds = CloudFileClient::limits.connectTimeoutSeconds;
+  request.totalTimeoutSeconds = CloudFileClient::limits.totalTimeoutSeconds;
+  request.lowSpeedSeconds = CloudFileClient::limits.lowSpeedSeconds;
+  request.maxResponseBytes = CloudFileClient::limits.maxResponseBytes;
+  auto call = HttpExchange::Start(std::move(request));
+  // A plain pointer in the wait: the frame keeps the exchange, and g++ 12 mishandles awaited temporaries that
+  // own one.
+  HttpExchange* pending = call.get();
+  co_await WaitUntil{[pending] { return pending->done(); }};
+  const HttpResponse& r = call->response();
+  if (r.transportFailed || r.status >= 400) {
+    const std::string text = r.transportFailed ? cloud_wire::CleanServerText(r.transportError)
+                                               : "Server returned " + std::to_string(r.status) + " error";
+    RunCallback();
+    Show(text);
+    AnalyticsManager::Log("GetTransferCode", "message", text);
+    co_return;
+  }
+  // Anything that is not a plausible code is refused before it could be stored or shown.
+  if (!cloud_wire::IsPlausibleTransferCode(r.body)) {
+    RunCallback();
+    Show(kNoTransferCode);
+    AnalyticsManager::Log("GetTransferCode", "message", "Error: Failed to get transfer code");
+    co_return;
+  }
+  // Stored at once, so that the file uploaded next already holds it.
+  try {
+    DataManager::transferCode = r.body;
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
+    RunCallback();
+    Show(kNoTransferCode);
+    AnalyticsManager::Log("GetTransferCode", "message", "Error: Failed to get transfer code");
+    co_return;
+  }
+  co_await _Upload();
+}
+
+Task CloudSaveManager::_Upload() {
+  std::string code;
+  if (!ReadStoredCode(code, "Upload")) co_return;
+  if (Utf16Length(code) <= 6) {
+    RunCallback();
+    Show(kInvalidCode);
+    AnalyticsManager::Log("Upload", "message", kInvalidCode);
+    co_return;
+  }
+  std::tie(id, pass) = SplitAtUnits(code, 6);
+  CloudFileClient client(API_URL, API_KEY);
+  co_await client.Upload(SAVE_FILE_NAME, id, pass);
+  RunCallback();
+  if (client.failed()) {
+    const std::string text = client.error + "-" + std::to_string(client.errorCode);
+    Show(text);
+    AnalyticsManager::Log("Upload", "message", text);
+    co_return;
+  }
+  // The code goes to the clipboard however the popup is closed (OK, back key).
+  // The code is shown large; one that takes two lines gets a taller popup instead of running out of it.
+  const float height = Utf16Length(code) <= kCodeCharsPerLine ? kMessageHeight : kMessageHeight + kCodeLineHeight;
+  UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), code), 0, height,
+                         [code](CLOSE_TYPE) { Device::Get().SetClipboard(code); });
+  SetOkCaption(LanguageHelper::GetText(TextType::BtnCopy));
+  AnalyticsManager::Log("Upload", "message", "success");
+}
+
+void CloudSaveManager::Download(std::function<void()> callback, const std::string& code) {
+  _callback = std::move(callback);
+  if (Utf16Length(code) < 7) {
+    RunCallback();
+    Show(kInvalidCode);
+    AnalyticsManager::Log("Download", "message", kInvalidCode);
+    return;
+  }
+  std::tie(id, pass) = SplitAtUnits(code, 6);
+  StartTask(_Download());
+}
+
+Task CloudSaveManager::_Download() {
+  // The code of this restore, kept for the delete that follows: the restored file may hold no code at all,
+  // and this device's own code must never be used to delete anything.
+  const std::string downloadedId = id, downloadedPass = pass;
+  CloudFileClient client(API_URL, API_KEY);
+  co_await client.Download(SAVE_FILE_NAME, id, pass);
+  RunCallback();
+  if (client.failed()) {
+    const std::string text = client.error + "-" + std::to_string(client.errorCode);
+    Show(client.errorCode == CloudFileClient::NOT_FOUND ? LanguageHelper::GetText(TextType::DataNotFound) : text);
+    AnalyticsManager::Log("Download", "message", text);
+    co_return;
+  }
+  Show(LanguageHelper::GetText(TextType::RestoreCompleted), [](int) { Application::Quit(0); });
+  SetOkCaption(LanguageHelper::GetText(TextType::BtnQuit));
+  AnalyticsManager::Log("Download", "message", "success");
+  StartTask(_DeleteBackup(downloadedId + downloadedPass));
+}
+
+void CloudSaveManager::DeleteBackup() {
+  try {
+    StartTask(_DeleteBackup(DataManager::transferCode.Get()));
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
+  }
+}
+
+Task CloudSaveManager::_DeleteBackup(std::string code) {
+  if (Utf16Length(code) <= 6) co_return;
+  auto [user, password] = SplitAtUnits(code, 6);
+  CloudFileClient client(API_URL, API_KEY);
+  co_await client.Delete(SAVE_FILE_NAME, user, password);
+  if (client.failed()) {
+    AnalyticsManager::Log("DeleteBackup", "message", client.error + "-" + std::to_string(client.errorCode));
+    co_return;
+  }
+  try {
+    // Only the code member changes: the restored file keeps every other value as it came.
+    DataManager::ClearTransferCodeAfterRestore();
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
+  }
+  AnalyticsManager::Log("DeleteBackup", "message", "success");
+}

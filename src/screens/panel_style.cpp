@@ -1,0 +1,51 @@
+#include "screens/panel_style.h"
+
+#include "platform/engine/engine.h"
+#include "platform/ui/ui.h"
+#include "screens/popup_window.h"
+
+namespace panel_style {
+
+Frame BuildFrame(const std::string& name, GameObject* canvas, float listTop, float listBottom) {
+  Frame f{};
+  f.root = GameObject::CreateUI(name, canvas);
+  f.root->rectTransform()->Stretch();
+  f.root->AddComponent<CanvasGroup>();
+  // The backdrop takes the presses around the panel, so the tank behind it never reacts.
+  Image* backdrop = UiFactory::CreatePanel("backdrop", f.root, {0, 0}, Color(0, 0, 0, 0.3f));
+  backdrop->rectTransform()->Stretch();
+
+  Image* panel = UiFactory::CreatePanel("container", f.root, {kContainerWidth, 0}, kPanel, 48);
+  f.container = panel->rectTransform();
+  f.container->SetAnchors({0.5f, 0}, {0.5f, 1});
+  f.container->SetOffsetMin({-kContainerWidth / 2, 0});
+  f.container->SetOffsetMax({kContainerWidth / 2, 0});
+
+  f.scroll = UiFactory::CreateScrollView("Scroll View", panel->gameObject(), {0, 0});
+  RectTransform* srt = f.scroll->rectTransform();
+  srt->SetAnchors({0, 0}, {1, 1});
+  srt->SetOffsetMin({24, listBottom});
+  srt->SetOffsetMax({-24, -listTop});
+  f.scroll->scrollToClickedRows = true;  // input scripts click rows by name, wherever the list stands
+  f.content = UiFactory::ContentOf(f.scroll);
+  if (auto* layout = f.content->GetComponent<VerticalLayoutGroup>()) {
+    layout->spacing = 14;
+    layout->paddingTop = 12;
+    layout->paddingBottom = 24;
+  }
+
+  Button* back = UiFactory::CreateButton("BtnBack", panel->gameObject(), "", {420, 120}, kRowButton);
+  RectTransform* brt = back->rectTransform();
+  brt->SetAnchors({0.5f, 0}, {0.5f, 0});
+  brt->anchoredPosition = {0, 25 + 60};
+  f.back = back->gameObject();
+  f.backText = back->GetComponentInChildren<Text>();
+  f.backText->fontSize = 56;
+  return f;
+}
+
+void KeepPopupInFront() {
+  if (PopupWindow* popup = PopupWindow::instance()) popup->gameObject()->SetAsLastSibling();
+}
+
+}  // namespace panel_style
