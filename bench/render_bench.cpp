@@ -21,9 +21,6 @@
 #include "platform/render/render_backend.h"
 #include "platform/render/renderer.h"
 
-// The demo registers itself; the benchmark measures exactly that scene.
-#include "app/demos/scene_demo.cpp"
-
 namespace {
 
 double ResidentMB() {

@@ -6,10 +6,14 @@
 #include "platform/engine/engine.h"
 #include "screens/options.h"
 #include "screens/popup_window.h"
+#include "screens/shop.h"
 #include "screens/ui_manager.h"
+#include "state/data_manager.h"
 #include "state/fish_data.h"
+#include "tank/boids_manager.h"
 #include "tank/fish_type.h"
 #include "tank/main.h"
+#include "tank/tank_hooks.h"
 
 void InstallGameHooks() {
   TimeServer::startUpDone = [] { return UIManager::IsInited(); };
@@ -17,10 +21,29 @@ void InstallGameHooks() {
   FishData::resizeFishBody = [](GameObject* body, float scale) {
     if (auto* type = body->GetComponent<FishType>()) type->UpdateScale(scale);
   };
+  FishData::deleteFishBody = [](GameObject* body) {
+    if (BoidsManager::hasInstance() || Scene::active()->FindObjectOfType<BoidsManager>()) {
+      BoidsManager::instance()->DeleteFish(body);
+    } else {
+      GameObject::Destroy(body);
+    }
+  };
+  TankHooks::tankCovered = [] { return PopupWindow::isActive() || Shop::isActive || Options::isActive; };
+  // The feeding popup comes with the main screen's care actions; until then the moment is logged.
+  TankHooks::showFeedBonus = [] { Debug::Log("UIManager: ShowFeedBonus"); };
   Main::substrateChanged = [] {
     if (UIManager* ui = UIManager::instance()) ui->UpdateFloorPosition();
   };
   Options::openDataTransfer = [] { DataTransferPopup::Open(); };
+  Shop::createFishBody = [](const std::shared_ptr<FishData>& fish) {
+    if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
+  };
+  // The swimming flock decides the keep limit; a scene without one (a test's) counts the records.
+  Shop::tankFishCount = [] {
+    if (!Scene::active() || !Scene::active()->FindObjectOfType<BoidsManager>())
+      return static_cast<int>(DataManager::player_fish_list.size());
+    return static_cast<int>(BoidsManager::fishCount);
+  };
   Main::showSaveError = [](const std::string& message, const std::string& quit) {
     PopupWindow* popup = PopupWindow::instance();
     if (!popup || PopupWindow::isActive()) return false;

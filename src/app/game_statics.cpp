@@ -4,6 +4,8 @@
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_save_manager.h"
 #include "core/settings.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "screens/options.h"
 #include "screens/shop.h"
 #include "screens/ui_manager.h"
@@ -12,7 +14,11 @@
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
+#include "tank/boids_manager.h"
+#include "tank/fish_builder.h"
 #include "tank/main.h"
+#include "tank/tank_builder.h"
+#include "tank/tank_hooks.h"
 #include "tank/tank_layout.h"
 
 void ResetGameStatics() {
@@ -23,6 +29,10 @@ void ResetGameStatics() {
   Options::Reset();
   UIManager::Reset();
   Main::Reset();  // tank
+  BoidsManager::Reset();
+  TankHooks::Reset();
+  FishBuilder::Reset();
+  TankBuilder::Reset();
   TankLayout::Reset();
   TimeServer::Reset();        // clock (and the trusted time in core)
   AnalyticsManager::Reset();  // services
@@ -31,4 +41,6 @@ void ResetGameStatics() {
   DataManager::Reset();  // state
   FishData::Reset();
   Settings::Current() = Settings();  // core
+  Physics::Reset();                  // platform
+  PhysicsWorld::Reset();
 }

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/random.h"
 #include "state/data_manager.h"
 
 namespace {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Debug::Log(std::string("pondrel ") + PONDREL_VERSION + " data=" + Application::persistentDataPath());
+  if (options.seed) Random::FixState(*options.seed);
   const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
   Debug::CloseLogFile();
   return code;

@@ -25,6 +25,7 @@ std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& o) {
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--demo", o.demo, "run a demo instead of the game: ui, fish, scene, tank BG SUBSTRATE DECO PLANT")
       ->expected(1, 5);
+  cli.add_option("--seed", o.seed, "seed of the random numbers, for pictures that repeat run after run");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -40,6 +41,7 @@ std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& o) {
     }
     o.windowWidth = w;
     o.windowHeight = h;
+    o.windowGiven = true;
   }
   if (!o.screenshotFile.empty() && o.screenshotAt < 0) o.screenshotAt = 1.0;
   return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of the pondrel binary.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@ struct LaunchOptions {
   double runSeconds = -1;
   std::string inputScript;
   int windowWidth = 540, windowHeight = 960;
+  bool windowGiven = false;  // --window: this size rather than the one the window had last time
   std::string screenshotFile;
   double screenshotAt = -1;
   std::vector<std::string> demo;  // name and its arguments
+  std::optional<uint64_t> seed;   // of the engine's random numbers; none: a fresh seed each run
 };
 
 // Parses argv. Returns an exit code to stop with (0 for --help/--version), or nullopt to go on.

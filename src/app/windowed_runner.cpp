@@ -2,12 +2,21 @@
 // render resolution (short side 640, 960 on tablets) scaled to the window, OpenAL sound, frames paced at 30
 // per second by the real clock. --demo NAME builds a demo scene instead of the game; --screenshot FILE
 // --screenshot-at S writes the frame at game time S as a PNG and ends the run.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 
+#include "app/fast_frame_pacer.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
+#include "app/window_memory.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/openal_audio_device.h"
 #include "platform/device/sdl_device.h"
@@ -16,6 +25,23 @@
 #include "platform/render/gl_renderer.h"
 
 namespace {
+
+// From the kernel's record of when this process began, so loading the program counts too.
+long MillisecondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = s.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(s.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 22 && rest >> field;) ++i;  // fields 3..21
+  unsigned long long startTicks = 0;
+  if (!(rest >> startTicks)) return -1;
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return std::lround((now.tv_sec + now.tv_nsec * 1e-9 - startTicks / ticks) * 1000);
+}
 
 // After the scene's frame: draw, take the screenshot when its time has come, present.
 class WindowFrame : public AppBackend {
@@ -28,7 +54,9 @@ class WindowFrame : public AppBackend {
       device_.SetSwapInterval(vSync_ > 0 ? 1 : 0);
     }
     renderer_.SetDrawableSize(device_.drawableWidth(), device_.drawableHeight());
-    renderer_.Render();
+    if (device_.TakeExposed()) renderer_.Invalidate();
+    // A frame equal to the last one is neither drawn nor presented: the window still shows it.
+    const bool drawn = renderer_.Render();
     if (!file_.empty() && !taken_ && Time::time() >= at_) {
       taken_ = true;
       if (renderer_.SaveFramePng(file_)) {
@@ -39,7 +67,11 @@ class WindowFrame : public AppBackend {
         Application::Quit(1);
       }
     }
-    device_.Present();
+    if (drawn) device_.Present();
+    if (drawn && !firstShown_) {
+      firstShown_ = true;
+      Debug::Log("First frame " + std::to_string(MillisecondsSinceProcessStart()) + " ms after the start");
+    }
   }
 
  private:
@@ -48,6 +80,7 @@ class WindowFrame : public AppBackend {
   std::string file_;
   double at_;
   bool taken_ = false;
+  bool firstShown_ = false;
   int vSync_ = 0;  // the window opens with vertical sync off
 };
 
@@ -64,12 +97,23 @@ void SetRenderResolution(bool tablet) {
 int RunWindowed(const LaunchOptions& o) {
   const DemoRegistry::Builder* demo = nullptr;
   if (!FindDemo(o, demo)) return 2;
-  RealFrameClock clock;
+  // --fast: simulated time as in headless runs, so a screenshot at a game time is the same picture every run.
+  std::unique_ptr<FrameClock> clock;
+  if (o.fast) {
+    clock = std::make_unique<SimulatedFrameClock>();
+  } else {
+    clock = std::make_unique<RealFrameClock>();
+  }
   Scene scene;
-  App app(scene, clock);
+  App app(scene, *clock);
   SdlDevice device(&app);
   std::string error;
-  if (!device.Open({o.windowWidth, o.windowHeight, "Pondrel", false}, error)) {
+  // The game's window comes back where it was left; demos and --window sizes open as asked.
+  const bool remember = o.demo.empty() && !o.windowGiven && o.screenshotFile.empty();
+  const WindowMemory memory(Application::persistentDataPath());
+  SdlDevice::WindowDef def{o.windowWidth, o.windowHeight, "Pondrel", false};
+  if (remember) memory.Load(def);
+  if (!device.Open(def, error)) {
     Debug::LogError("Window: " + error);
     return 1;
   }
@@ -86,9 +130,12 @@ int RunWindowed(const LaunchOptions& o) {
   app.AddBackend(&device);
   app.AddBackend(audio);
   app.AddBackend(&frame);
+  FastFramePacer pacer;
+  if (o.fast) app.AddBackend(&pacer);
 
   BuildStartScene(o, demo);
   const int code = app.Run(o.runSeconds);
+  if (remember) memory.Save(device.geometry());
   // The scene outlives the devices; its audio sources then talk to the built-in null device.
   AudioDevice::Set(nullptr);
   Device::Set(nullptr);

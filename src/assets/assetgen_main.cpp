@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "assets/app_icon.h"
 #include "assets/dressing.h"
 #include "assets/fish_assets.h"
 #include "assets/sound_synth.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   }
   // Start each generated folder afresh so that no file of an older generator lingers; other folders of the
   // resources tree are not ours and stay.
-  for (const char* sub : {"models", "fish", "thumbs", "backgrounds", "substrates", "sprites", "sounds"}) {
+  for (const char* sub : {"models", "fish", "thumbs", "backgrounds", "substrates", "sprites", "sounds", "icons"}) {
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(out) / sub, ec);
   }
@@ -28,5 +29,6 @@ int main(int argc, char** argv) {
   ok &= assets::WriteDressing(out);
   ok &= assets::WriteSprites(out);
   ok &= assets::WriteSounds(out);
+  ok &= assets::WriteAppIcons(out);
   return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "screens/shop.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "tank/main.h"
 #include "text/language_helper.h"
 
@@ -54,6 +55,9 @@ void UIManager::RunStartUp() {
 Task UIManager::RestoreAllFish() {
   co_await NextFrame{};
   co_await NextFrame{};
+  if (BoidsManager::hasInstance() || Scene::active()->FindObjectOfType<BoidsManager>())
+    BoidsManager::instance()->RestoreAllFish();
+  FishData::CheckSize();
   if (Main* m = main.Get()) {
     m->UpdateSubstrate();
     m->UpdatePlant();

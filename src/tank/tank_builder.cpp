@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/engine/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -11,7 +12,13 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "state/catalogue.h"
+#include "tank/boid_target.h"
+#include "tank/boids_manager.h"
+#include "tank/boundary.h"
+#include "tank/fish_builder.h"
+#include "tank/food.h"
 #include "tank/main.h"
+#include "tank/tank_layers.h"
 #include "tank/tank_layout.h"
 
 namespace {
@@ -31,13 +38,12 @@ std::shared_ptr<Texture> LoadTexture(const std::string& relative, Color standIn)
 }  // namespace
 
 std::shared_ptr<Model> TankBuilder::LoadModel(const std::string& file) {
-  static std::map<std::string, std::shared_ptr<Model>> cache;
-  auto it = cache.find(file);
-  if (it != cache.end()) return it->second;
+  auto it = models_.find(file);
+  if (it != models_.end()) return it->second;
   std::string error;
   auto model = Model::LoadGlb(Resource(file), error);
   if (!model) Debug::LogError("Tank: cannot load " + file + ": " + error);
-  cache[file] = model;
+  models_[file] = model;
   return model;
 }
 
@@ -64,7 +70,7 @@ Main* TankBuilder::Build() {
   auto* cam = camObj->AddComponent<Camera>();
   cam->nearClipPlane = 1.f;
   cam->farClipPlane = 30.f;
-  camObj->transform().localPosition = {0, 0, -kCameraDistance};
+  camObj->transform().localPosition = {0, 0, kSwimDepth - kCameraDistance};
 
   GameObject* tank = GameObject::Create("Tank");
   auto* main = tank->AddComponent<Main>();
@@ -112,5 +118,56 @@ Main* TankBuilder::Build() {
     main->plantTemplates.push_back(ModelTemplate("plant" + std::to_string(i),
                                                  "models/plant" + std::to_string(i) + ".glb", 0.45f, 1.4f, 0.f, 1.2f));
 
+  BuildFlock(tank, floor);
   return main;
+}
+
+void TankBuilder::BuildFlock(GameObject* tank, GameObject* floor) {
+  if (floor) {
+    auto* solid = floor->AddComponent<BoxCollider>();
+    solid->layer = tank_layers::kTankSolid;
+    solid->size = {6.f, 1.f, 8.f};
+    solid->center = {0, -0.5f, 0};
+  }
+  GameObject* level = GameObject::Create("LevelBound", tank);
+  // Portrait's scale until the main screen lays the tank out; the box reaches from the floor to below the
+  // surface in both orientations.
+  level->transform().SetPosition({0, 0.1f, kSwimDepth});
+  level->transform().localScale = {1, 1.75f, 1};
+  auto* box = level->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->layer = tank_layers::kBoundary;
+  level->AddComponent<Boundary>();
+  GameObject* container = GameObject::Create("FishContainer", tank);
+
+  auto* boids = GameObject::Create("BoidsManager")->AddComponent<BoidsManager>();
+  boids->fishContainer = &container->transform();
+  boids->levelBound = &level->transform();
+  // Tuned to the tank's size: a fish 4 cm long cruises at about 0.18 m/s and dashes at 0.4 for a pellet.
+  boids->Speed = 0.012f;
+  FishBuilder::Fill(*boids);
+}
+
+Template TankBuilder::FoodTemplate() {
+  Template t;
+  t.name = "Food";
+  t.build = [](GameObject& root) {
+    root.AddComponent<Food>();
+    auto* box = root.AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->layer = tank_layers::kFood;
+    // Fish notice a pellet most of the tank away (its box and their awareness volumes meet).
+    box->size = Vector3(0.8f);
+    root.AddComponent<BoidTarget>();
+    if (!pelletMesh_) {
+      pelletMesh_ = Mesh::Sphere(0.006f, 10, 8);
+      pelletLook_ = std::make_shared<Material>(ShaderKind::Lit, Color::FromHex(0x9a5a2c));
+      pelletLook_->name = "food";
+    }
+    GameObject* ball = GameObject::Create("pellet", &root);
+    auto* r = ball->AddComponent<MeshRenderer>();
+    r->mesh = pelletMesh_;
+    r->sharedMaterial = pelletLook_;
+  };
+  return t;
 }

@@ -19,7 +19,8 @@ TEST(Generation, RunningAgainGivesTheSameBytes) {
   WriteFile(dir.path() + "/res/models/old.glb", "stale");
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_FALSE(fs::exists(dir.path() + "/res/models/old.glb"));
-  const char* const generated[] = {"models", "fish", "thumbs", "backgrounds", "substrates", "sprites", "sounds"};
+  const char* const generated[] = {"models",     "fish",    "thumbs", "backgrounds",
+                                   "substrates", "sprites", "sounds", "icons"};
   size_t files = 0;
   for (const char* sub : generated)
     for (const auto& e : fs::recursive_directory_iterator(resources::Dir() + "/" + sub)) {

@@ -142,6 +142,7 @@ TEST_F(SdlDeviceTest, MinimiseIsBackgroundRestoreIsForegroundFocusLossIsNeither)
 }
 
 TEST_F(SdlDeviceTest, SleepBatteryAndQuit) {
+  EXPECT_TRUE(device->screenSaverEnabled()) << "an open window leaves the screen saver to the desktop";
   device->ApplySleepTimeout(Screen::NeverSleep);
   EXPECT_FALSE(device->screenSaverEnabled());
   device->ApplySleepTimeout(Screen::SystemSetting);
@@ -199,3 +200,23 @@ TEST_F(SdlDeviceTest, LinksGoToXdgOpenAsOneArgumentAndOnlyHttpsOrMail) {
   usleep(200000);
   EXPECT_FALSE(other.ran());
 }
+
+namespace {
+TEST_F(SdlDeviceTest, DoubleClickLastsOneFrame) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 100;
+  e.button.y = 100;
+  e.button.clicks = 1;
+  Push(e);
+  app.Step();
+  EXPECT_FALSE(device->doubleClicked());
+  e.button.clicks = 2;
+  Push(e);
+  app.Step();
+  EXPECT_TRUE(device->doubleClicked());
+  app.Step();
+  EXPECT_FALSE(device->doubleClicked());
+}
+}  // namespace

@@ -12,6 +12,7 @@
 #include "screens/shop_builder.h"
 #include "services/analytics_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "tank/main.h"
 #include "tank/tank_builder.h"
 
@@ -86,9 +87,11 @@ class PanelFixture : public ScreenFixture {
     DataManager::UserGold = gold;
     DataManager::UserGoldView = static_cast<float>(gold);
   }
+  // An owned fish, swimming in the tank as a restored one would.
   void AddFish(int32_t kind, float scale = 1) {
-    DataManager::AddPlayerFish(kind, DateTime::Now(), scale);
+    auto fish = DataManager::AddPlayerFish(kind, DateTime::Now(), scale);
     DataManager::SavePlayerFishList();
+    if (Scene::active()->FindObjectOfType<BoidsManager>()) BoidsManager::instance()->CreateFish(*fish);
   }
 
   Main* main = nullptr;

@@ -13,7 +13,7 @@ float Alpha(const UiVertex& v) {
   return v.rgba[3] / 255.f;
 }
 
-TEST(DrawList, RoundedPanelsTextAndGroupsShareOneBatch) {
+TEST(DrawList, RoundedPanelsTextAndGroups) {
   UiScene ui;
   Screen::SetResolution(640, 1138, false, 30);
   const float k = ui.canvas->scaleFactor();
@@ -26,7 +26,12 @@ TEST(DrawList, RoundedPanelsTextAndGroupsShareOneBatch) {
   UiDrawList list;
   ui.canvas->BuildDrawList(list);
   ASSERT_GE(list.quadCount(), 1u + 5u);
-  EXPECT_EQ(list.batches().size(), 1u);
+  // One batch per shader variant in drawing order: the panel, then the glyphs over it.
+  ASSERT_EQ(list.batches().size(), 2u);
+  EXPECT_EQ(list.batches()[0].shade, UiShade::RoundRect);
+  EXPECT_EQ(list.batches()[0].indexCount, 6u);
+  EXPECT_EQ(list.batches()[1].shade, UiShade::Glyph);
+  EXPECT_FALSE(list.batches()[0].clipped || list.batches()[1].clipped) << "no mask above them";
   const UiVertex& p = list.vertices()[0];
   EXPECT_EQ(p.shade, static_cast<float>(UiShade::RoundRect));
   EXPECT_NEAR(p.hw, 300 * k, 1e-3);
@@ -49,8 +54,13 @@ TEST(DrawList, MaskClipsChildrenToItsPixels) {
   Image* row = UiFactory::CreatePanel("row", UiFactory::ContentOf(scroll), {0, 1000}, Color::White());
   row->rectTransform()->sizeDelta.y = 1000;
   UiDrawList list;
+  // A square in the middle of the viewport: no mask edge comes near it, so it skips the clip.
+  UiFactory::CreatePanel("inside", UiFactory::ContentOf(scroll)->parent(), {100, 100}, Color::White());
   ui.canvas->BuildDrawList(list);
-  ASSERT_EQ(list.quadCount(), 1u);  // the viewport's own graphic is hidden by its mask
+  ASSERT_EQ(list.quadCount(), 2u);  // the viewport's own graphic is hidden by its mask
+  ASSERT_EQ(list.batches().size(), 2u);
+  EXPECT_TRUE(list.batches()[0].clipped);
+  EXPECT_FALSE(list.batches()[1].clipped);
   const UiVertex& v = list.vertices()[0];
   const float k = ui.canvas->scaleFactor();
   const Vector2 c = ui.canvas->CanvasToScreen(ui.canvas->size() * 0.5f);
@@ -90,14 +100,16 @@ TEST(Sprite, LoadsPackagedPicturesAndSlicesThem) {
   EXPECT_EQ(list.quadCount(), 9u);
   ASSERT_EQ(list.batches().size(), 1u);
   EXPECT_EQ(list.batches()[0].sprite, s);
-  // A second picture breaks the batch; a plain panel after it joins it.
+  // A second picture breaks the batch, and so does a plain panel after it (another shader variant).
   Sprite* other = Sprite::Create("dot", 1, 1, {255, 0, 0, 255});
   Image* dot = UiFactory::CreatePanel("dot", ui.canvasObject, {10, 10}, Color::White());
   dot->sprite = other;
   UiFactory::CreatePanel("plain", ui.canvasObject, {10, 10}, Color::White(), 4);
   ui.canvas->BuildDrawList(list);
-  EXPECT_EQ(list.batches().size(), 2u);
+  ASSERT_EQ(list.batches().size(), 3u);
   EXPECT_EQ(list.batches()[1].sprite, other);
-  EXPECT_EQ(list.batches()[1].indexCount, 12u);
+  EXPECT_EQ(list.batches()[1].indexCount, 6u);
+  EXPECT_EQ(list.batches()[2].sprite, nullptr);
+  EXPECT_EQ(list.batches()[2].shade, UiShade::RoundRect);
 }
 }  // namespace

@@ -66,7 +66,7 @@ class SceneDemo : public Component {
 // sounds exist (stable reference screenshots and recordings).
 void Build(const std::vector<std::string>& args) {
   const bool standIn = !args.empty() && args[0] == "standin";
-  Random::InitState(7);  // the same bubbles every run, for screenshots
+  Random::InitDefaultState(7);  // the same bubbles every run, for screenshots
   RenderSettings::fog = true;
   RenderSettings::fogColor = Color::FromHex(0x14305a);
   RenderSettings::fogMode = FogMode::Exponential;

@@ -1,146 +1,200 @@
-// --demo tank [BG SUBSTRATE DECO PLANT]: a dressed tank from the generated resources: background picture and
-// its water tint, the substrate, one ornament, one plant and a few fish swimming slow laps.
-// Defaults: 0 1 1 1. Ranges: backgrounds 0-7, substrates 0-4, ornaments 0-4, plants 0-2 (0 = none).
+// --demo tank [KIND ...]: the living tank: the fish of the given kinds (0-30; six different bodies by
+// default) swim as a flock in the tank dressed from the save file; a tap drops a pellet that they chase and
+// eat, which feeds the stored tank as in the game. The fish records are the demo's own and are not stored.
+// --demo tank closeup [KIND]: one fish seen from close by, fed a pellet in front of its mouth every 3 s.
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "app/demo_registry.h"
-#include "app/demos/viewer_fish.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
-#include "platform/render/model.h"
+#include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "services/analytics_manager.h"
+#include "state/catalogue.h"
+#include "state/data_manager.h"
+#include "state/fish_data.h"
+#include "tank/boids_manager.h"
 #include "tank/main.h"
+#include "tank/tank_builder.h"
+#include "tank/tank_layout.h"
 
 namespace {
 
-constexpr float kCameraDistance = 6.74f;
-constexpr float kTankDepth = 1.4f;
+// A ryukin, a calico ranchu, a black moor, a shubunkin, a red cap oranda and a comet.
+const int kDefaultKinds[] = {0, 9, 12, 16, 25, 27};
 
-int Arg(const std::vector<std::string>& args, size_t i, int fallback, int lo, int hi) {
-  if (i >= args.size()) return fallback;
-  int v = fallback;
-  const auto [end, ec] = std::from_chars(args[i].data(), args[i].data() + args[i].size(), v);
-  if (ec != std::errc() || end != args[i].data() + args[i].size() || v < lo || v > hi) {
-    Debug::LogWarning("tank demo: argument " + std::to_string(i + 1) + " \"" + args[i] + "\" is not in " +
-                      std::to_string(lo) + "-" + std::to_string(hi) + "; using " + std::to_string(fallback));
-    return fallback;
+std::vector<int> Kinds(const std::vector<std::string>& args) {
+  std::vector<int> kinds;
+  for (const auto& a : args) {
+    int v = -1;
+    const auto [end, ec] = std::from_chars(a.data(), a.data() + a.size(), v);
+    if (ec != std::errc() || end != a.data() + a.size() || v < 0 || v >= catalogue::FISH_TYPE_NUM) {
+      Debug::LogWarning("tank demo: \"" + a + "\" is no fish kind (0-30); left out");
+      continue;
+    }
+    kinds.push_back(v);
   }
-  return v;
+  if (kinds.empty()) kinds.assign(std::begin(kDefaultKinds), std::end(kDefaultKinds));
+  return kinds;
 }
 
-// A fish swimming an oval lap through the tank.
-class LapSwimmer : public Component {
+// Lays the tank out for the window as the main screen does, puts the fish in and feeds them on a tap.
+class TankDemo : public Component {
  public:
-  Vector3 centre{0};
-  Vector3 radius{0.4f, 0.1f, 0.3f};
-  float speed = 0.3f, phase = 0;
+  std::vector<int> kinds;
+  bool closeup = false;
+  Ref<Main> main;
+  Ref<Camera> camera;
+  Ref<GameObject> floor;
 
  protected:
-  void Update() override {
-    const float a = static_cast<float>(Time::time()) * speed + phase;
-    transform().localPosition =
-        centre + Vector3(radius.x * std::cos(a), radius.y * std::sin(a * 1.7f), radius.z * std::sin(a));
-    // Face along the lap (its derivative).
-    const Vector3 dir(-radius.x * std::sin(a), 0, radius.z * std::cos(a));
-    transform().localRotation = QuaternionFromEuler({0, std::atan2(dir.x, dir.z) * Mathf::Rad2Deg, 0});
+  void Start() override {
+    Layout();
+    Dress();
+    BoidsManager* boids = BoidsManager::instance();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      // Grown fish, a little different in size, so the kinds are easy to tell apart.
+      auto fd = std::make_shared<FishData>(kinds[i], DateTime::Now(), 2.0f + 0.15f * static_cast<float>(i % 3));
+      if (boids) boids->CreateFish(*fd);
+      fish_.push_back(fd);
+    }
   }
+
+  // The close-up: the camera a metre beside the first fish's head, a pellet before it now and then.
+  void LateUpdate() override {
+    if (!closeup || BoidsManager::fishList.empty()) return;
+    GameObject* fish = BoidsManager::fishList[0].Get();
+    Camera* cam = camera.Get();
+    if (!fish || !cam) return;
+    const Vector3 at = fish->transform().position();
+    const Vector3 side = glm::normalize(glm::cross(Vector3(0, 1, 0), fish->transform().forward()));
+    cam->fieldOfView = 30;
+    cam->nearClipPlane = 0.05f;
+    const Vector3 head = at + fish->transform().forward() * 0.06f;
+    cam->transform().SetPosition(head - side * 1.0f + Vector3(0, 0.1f, 0));
+    cam->transform().LookAt(head);
+    if (Time::time() >= nextFeed_) {
+      nextFeed_ += 3;
+      GameObject* pellet = Scene::active()->Instantiate(TankBuilder::FoodTemplate(), nullptr);
+      pellet->transform().SetPosition(at + fish->transform().forward() * 0.2f + Vector3(0, 0.03f, 0));
+      Debug::Log("tank demo: pellet dropped before the fish at " + std::to_string(Time::time()));
+      pellet_ = pellet;
+      pelletSeen_ = true;
+    } else if (pelletSeen_ && !pellet_) {
+      Debug::Log("tank demo: pellet gone at " + std::to_string(Time::time()));
+      pelletSeen_ = false;
+    }
+  }
+
+  void Update() override {
+    if (Screen::width() != width_) Layout();
+    // Every 10 s of play, where the fish are: automation checks that they stay in the water.
+    if (Time::time() >= nextReport_) {
+      nextReport_ += 10;
+      std::string line = "tank demo: fish at";
+      char buf[64];
+      for (auto& fish : BoidsManager::fishList) {
+        if (!fish) continue;
+        const Vector3 p = fish->transform().position();
+        std::snprintf(buf, sizeof buf, " (%.3f, %.3f, %.3f)", p.x, p.y, p.z);
+        line += buf;
+      }
+      Debug::Log(line);
+    }
+    if (Input::GetPointerDown()) downTime_ = Time::realtimeSinceStartup();
+    if (Input::GetPointerUp() && Time::realtimeSinceStartup() - downTime_ < 1.0) Drop(Input::pointerPosition());
+  }
+
+ private:
+  void Layout() {
+    width_ = Screen::width();
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    TankLayout::isPortrait = h >= w;
+    if (Camera* cam = camera.Get(); cam && !closeup) {
+      const float a = cam->aspect();
+      cam->fieldOfView = a < 1 ? 11.25f / a : 11.25f;
+    }
+    if (TankLayout::isPortrait) {
+      TankLayout::foodDisappearY = w > 0 ? -1.3f * (h / w) / 1.7777f : -1.3f;
+      TankLayout::floorY = TankLayout::foodDisappearY + 0.55f;
+    } else {
+      TankLayout::foodDisappearY = -0.73125f;
+      TankLayout::floorY = -0.43125f;
+    }
+    // Without a substrate the bare floor lies lower, as the main screen places it.
+    const float offset = DataManager::substrate != 0 ? 0.f : (TankLayout::isPortrait ? -0.64f : -0.32f);
+    if (GameObject* f = floor.Get()) f->transform().SetPosition({0, TankLayout::floorY + offset, 1.75f});
+    if (GameObject* level = GameObject::Find("Tank/LevelBound")) {
+      const float r = h > 0 ? w / h : 1.f;
+      level->transform().localScale = TankLayout::isPortrait ? Vector3(1, r <= 0.5625f ? 1.75f : 1.2f, 1)
+                                                             : Vector3(r >= 1.7777778f ? 1.75f : 1.4f, 0.6f, 1);
+    }
+  }
+
+  // The stored background, substrate, ornament and plant, as the game dresses the tank at start, and bubbles.
+  void Dress() {
+    Main* m = main.Get();
+    if (!m) return;
+    m->UpdateBG();
+    m->UpdateSubstrate();
+    m->UpdateDeco();
+    m->UpdatePlant();
+    Layout();
+    GameObject* layer = m->substrateObject.Get();
+    if (!layer) return;
+    GameObject* bubbles = GameObject::Create("Bubbles", layer->parent());
+    bubbles->transform().localPosition = {0.45f, 0, -0.35f};
+    auto* ps = bubbles->AddComponent<ParticleSystem>();
+    ps->settings.rateOverTime = 10;
+    ps->settings.startLifetime = {3.f, 4.f};
+    ps->settings.startSpeed = {0.35f, 0.55f};
+    ps->settings.startSize = {0.015f, 0.035f};
+    ps->settings.shapeBox = {0.05f, 0.02f, 0.05f};
+    ps->settings.swayAmplitude = 0.03f;
+    ps->settings.startColor = Color(0.85f, 0.95f, 1.f, 0.8f);
+    ps->settings.endAlpha = 0.3f;
+    ps->Play();
+  }
+
+  // A pellet 6.74 in front of the camera under the pointer (render pixels).
+  void Drop(Vector2 at) {
+    Camera* cam = camera.Get();
+    if (!cam) return;
+    const auto world = cam->TryScreenToWorldPoint({at.x, at.y, TankBuilder::kCameraDistance});
+    if (!world) return;
+    GameObject* pellet = Scene::active()->Instantiate(TankBuilder::FoodTemplate(), nullptr);
+    pellet->transform().SetPosition(*world);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "tank demo: pellet dropped at (%.2f, %.2f, %.2f)", world->x, world->y, world->z);
+    Debug::Log(buf);
+  }
+
+  std::vector<std::shared_ptr<FishData>> fish_;
+  double downTime_ = -10;
+  double nextReport_ = 10;
+  double nextFeed_ = 2;
+  Ref<GameObject> pellet_;
+  bool pelletSeen_ = false;
+  int width_ = 0;
 };
 
-GameObject* Place(const std::string& file, GameObject* parent, Vector3 at, float yaw, float scale) {
-  std::string error;
-  auto model = Model::LoadGlb(ViewerResource(file), error);
-  if (!model) {
-    Debug::LogError("tank demo: " + file + ": " + error);
-    return nullptr;
-  }
-  GameObject* go = model->Instantiate(parent);
-  go->transform().localPosition = at;
-  go->transform().localRotation = QuaternionFromEuler({0, yaw, 0});
-  go->transform().localScale = Vector3(scale);
-  return go;
-}
-
 void Build(const std::vector<std::string>& args) {
-  const int bg = Arg(args, 0, 0, 0, 7), substrate = Arg(args, 1, 1, 0, 4), deco = Arg(args, 2, 1, 0, 4),
-            plant = Arg(args, 3, 1, 0, 2);
-
-  RenderSettings::fog = true;
-  RenderSettings::fogColor = Main::DefaultBgColors()[bg];  // the game's water tints
-  RenderSettings::fogMode = FogMode::Exponential;
-  RenderSettings::fogDensity = 0.04f;
-
-  GameObject* camObj = GameObject::Create("Main Camera");
-  auto* cam = camObj->AddComponent<Camera>();
-  const float aspect = cam->aspect() > 0 ? cam->aspect() : 0.5625f;
-  cam->fieldOfView = aspect < 1 ? 11.25f / aspect : 11.25f;
-  cam->nearClipPlane = 1.f;
-  cam->farClipPlane = 30.f;
-  camObj->transform().localPosition = {0, 0, -kCameraDistance};
-  const float halfV = std::tan(cam->fieldOfView * Mathf::Deg2Rad / 2);
-  const float halfH = halfV * aspect;
-  // The floor sits a little above the bottom of the view at the front glass.
-  const float floorY = -halfV * kCameraDistance * 0.78f;
-
-  GameObject* tank = GameObject::Create("Tank");
-  GameObject* back = GameObject::Create("Background", tank);
-  auto* bgRenderer = back->AddComponent<MeshRenderer>();
-  const float backZ = kTankDepth + 0.3f, backDist = kCameraDistance + backZ;
-  bgRenderer->mesh = Mesh::Quad(2 * halfH * backDist * 1.1f, 2 * halfV * backDist * 1.1f);
-  back->transform().localPosition = {0, 0, backZ};
-  auto bgMat = std::make_shared<Material>(ShaderKind::Unlit);
-  bgMat->fog = false;
-  if (auto tex = Texture::LoadFromFile(ViewerResource("backgrounds/bg" + std::to_string(bg) + ".png")))
-    bgMat->SetMainTexture(tex);
-  bgRenderer->sharedMaterial = bgMat;
-
-  // The substrate: a floor quad under the tank, its picture tiled.
-  GameObject* floor = GameObject::Create("Substrate", tank);
-  auto* floorRenderer = floor->AddComponent<MeshRenderer>();
-  const float floorW = 2 * halfH * (kCameraDistance + kTankDepth) * 1.2f;
-  // From behind the front glass to the back wall, so it fills the view down to its bottom edge.
-  const float floorNear = -3.f, floorFar = kTankDepth + 0.3f;
-  floorRenderer->mesh = Mesh::Quad(floorW, floorFar - floorNear);
-  floor->transform().localPosition = {0, floorY, (floorNear + floorFar) * 0.5f};
-  floor->transform().localRotation = QuaternionFromEuler({90.f, 0, 0});  // facing up
-  auto floorMat = std::make_shared<Material>(ShaderKind::Lit);
-  if (auto tex = Texture::LoadFromFile(ViewerResource("substrates/substrate" + std::to_string(substrate) + ".png")))
-    floorMat->SetMainTexture(tex);
-  floorMat->textureScale = {floorW / 0.35f, (floorFar - floorNear) / 0.35f};
-  floorRenderer->sharedMaterial = floorMat;
-  floor->SetActive(substrate > 0);
-
-  if (deco > 0) Place("models/deco" + std::to_string(deco) + ".glb", tank, {-halfH * 2.4f, floorY, 0.9f}, 20.f, 1.3f);
-  if (plant > 0) Place("models/plant" + std::to_string(plant) + ".glb", tank, {halfH * 2.6f, floorY, 1.1f}, 0.f, 1.2f);
-
-  // A few fish: a ryukin, a calico ranchu, a black moor, a red cap oranda and a comet.
-  const int kinds[] = {0, 9, 12, 25, 27};
-  for (int i = 0; i < 5; ++i) {
-    GameObject* holder = GameObject::Create("Swimmer" + std::to_string(i), tank);
-    auto* lap = holder->AddComponent<LapSwimmer>();
-    lap->centre = {0, floorY + 0.35f + 0.22f * i, 0.7f};
-    lap->radius = {halfH * (3.5f + 0.6f * (i % 3)), 0.05f, 0.35f};
-    lap->speed = 0.22f + 0.05f * i;
-    lap->phase = i * 1.3f;
-    holder->transform().localScale = Vector3(2.f);  // grown fish
-    SpawnViewerFish(kinds[i], holder, i * 0.5f);
-  }
-
-  GameObject* bubbles = GameObject::Create("Bubbles", tank);
-  bubbles->transform().localPosition = {halfH * 2.6f, floorY, 1.0f};
-  auto* ps = bubbles->AddComponent<ParticleSystem>();
-  ps->settings.rateOverTime = 10;
-  ps->settings.startLifetime = {3.f, 4.f};
-  ps->settings.startSpeed = {0.35f, 0.55f};
-  ps->settings.startSize = {0.015f, 0.035f};
-  ps->settings.shapeBox = {0.05f, 0.02f, 0.05f};
-  ps->settings.swayAmplitude = 0.03f;
-  ps->settings.startColor = Color(0.85f, 0.95f, 1.f, 0.8f);
-  ps->settings.endAlpha = 0.3f;
-  ps->Play();
-  for (int i = 0; i < 90; ++i) ps->Simulate(1.f / 30);
+  Random::InitDefaultState(11);  // the same swim every run, for screenshots
+  Main* main = TankBuilder::Build();
+  GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
+  GameObject* demo = GameObject::Create("TankDemo");
+  auto* d = demo->AddComponent<TankDemo>();
+  const bool closeup = !args.empty() && args[0] == "closeup";
+  d->closeup = closeup;
+  d->kinds = Kinds(closeup ? std::vector<std::string>(args.begin() + 1, args.end()) : args);
+  if (closeup) d->kinds.resize(1);
+  d->main = main;
+  d->camera = GameObject::Find("Main Camera")->GetComponent<Camera>();
+  d->floor = main->substrateObject->parent();
 }
 
 const bool registered = DemoRegistry::Register("tank", Build);

@@ -33,6 +33,12 @@ class Device {
   // Only https: pages and mailto: links are handed to other programs, and only without spaces or control
   // characters (they are always percent-encoded in a well-formed address).
   static bool IsOpenableUrl(const std::string& url);
+  // Desktop windows: fills the screen or returns to the window (F11 does it too). No-op elsewhere.
+  virtual void ToggleFullscreen() {}
+  virtual bool fullscreen() const { return false; }
+  // True during the frame in which the pointer was pressed the second time of a double-click (the clock
+  // mode uses it to toggle fullscreen).
+  virtual bool doubleClicked() const { return false; }
   virtual void StartTextInput(const Rect& /*area*/) {}
   virtual void StopTextInput() {}
 

@@ -8,6 +8,20 @@
 #include "platform/engine/log.h"
 #include "platform/engine/screen.h"
 
+namespace {
+// A remembered position is used only if the title bar would land on a display that is there now.
+bool OnSomeDisplay(const SdlDevice::WindowDef& def) {
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    if (def.x + 32 <= b.x + b.w && def.x + def.width - 32 >= b.x && def.y >= b.y && def.y + 32 <= b.y + b.h)
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
 SdlDevice::SdlDevice(App* app) : app_(app) {}
 
 SdlDevice::~SdlDevice() {
@@ -23,6 +37,8 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // SDL would keep the screen saver off for as long as the window is open; only NeverSleep may do that.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("SDL: ") + SDL_GetError();
     return false;
@@ -35,8 +51,13 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D scene has its own off-screen depth buffer
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (def.hidden) flags |= SDL_WINDOW_HIDDEN;
-  window_ =
-      SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (def.x >= 0 && def.y >= 0 && OnSomeDisplay(def)) {
+    x = def.x;
+    y = def.y;
+  }
+  if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(def.title.c_str(), x, y, def.width, def.height, flags);
   if (!window_) {
     error = std::string("SDL window: ") + SDL_GetError();
     return false;
@@ -49,8 +70,31 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(gl_));
   SDL_GL_SetSwapInterval(0);  // frames are paced by the App at the target frame rate
   SDL_StopTextInput();
+  windowed_ = def;
+  windowed_.fullscreen = false;
   UpdateScreen();
   return true;
+}
+
+SdlDevice::WindowDef SdlDevice::geometry() const {
+  WindowDef g = windowed_;
+  g.fullscreen = fullscreen();
+  return g;
+}
+
+bool SdlDevice::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlDevice::ToggleFullscreen() {
+  if (!window_) return;
+  const bool on = !fullscreen();
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Debug::LogWarning(std::string("Fullscreen: ") + SDL_GetError());
+    return;
+  }
+  UpdateScreen();
+  exposed_ = true;
 }
 
 std::string SdlDevice::glRenderer() const {
@@ -59,6 +103,13 @@ std::string SdlDevice::glRenderer() const {
 
 void SdlDevice::UpdateScreen() {
   SDL_GetWindowSize(window_, &windowW_, &windowH_);
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) && windowW_ > 0 &&
+      windowH_ > 0) {
+    windowed_.width = windowW_;
+    windowed_.height = windowH_;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  }
   SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
   if (windowW_ <= 0 || windowH_ <= 0 || drawableW_ <= 0 || drawableH_ <= 0) return;  // minimised
   Screen::SetNative(drawableW_, drawableH_);
@@ -86,6 +137,7 @@ Vector2 SdlDevice::ToRender(float x, float y) const {
 }
 
 void SdlDevice::BeginFrame() {
+  doubleClicked_ = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -93,6 +145,7 @@ void SdlDevice::BeginFrame() {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
           Input::PointerDown(ToRender(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          if (e.button.clicks == 2) doubleClicked_ = true;
         }
         break;
       case SDL_MOUSEBUTTONUP:
@@ -126,6 +179,7 @@ void SdlDevice::BeginFrame() {
       case SDL_KEYDOWN: {
         const SDL_Keycode key = e.key.keysym.sym;
         if (!e.key.repeat && (key == SDLK_ESCAPE || key == SDLK_AC_BACK)) Input::BackKey();
+        if (!e.key.repeat && key == SDLK_F11) ToggleFullscreen();
         // Editing keys reach a focused input field as control characters in the typed text.
         if (key == SDLK_BACKSPACE) Input::TypeText("\b");
         if (!e.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) Input::TypeText("\r");
@@ -145,7 +199,12 @@ void SdlDevice::BeginFrame() {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateScreen();
+            exposed_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
+          case SDL_WINDOWEVENT_MOVED: UpdateScreen(); break;
           case SDL_WINDOWEVENT_MINIMIZED:
             // Only minimising sends the app to the background: an unfocused window stays a desk clock.
             minimised_ = true;
@@ -156,6 +215,7 @@ void SdlDevice::BeginFrame() {
           case SDL_WINDOWEVENT_SHOWN:
             if (minimised_ && app_ && app_->paused()) app_->SetPaused(false);
             minimised_ = false;
+            exposed_ = true;
             UpdateScreen();
             break;
           default: break;

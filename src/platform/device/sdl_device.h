@@ -3,7 +3,8 @@
 // off), turns SDL events into Input (mouse and the first touch as the pointer, Escape and the Android
 // back key as the back key, text and IME composition), the window's size and shape into Screen (native
 // size, orientation: taller than wide is portrait), minimise and restore into background and foreground,
-// and answers the Device questions from SDL (battery, locale, clipboard, URLs, screen saver).
+// and answers the Device questions from SDL (battery, locale, clipboard, URLs, screen saver: left to the
+// desktop unless ApplySleepTimeout asks to keep the screen on). F11 toggles fullscreen.
 #include <optional>
 #include <string>
 
@@ -18,7 +19,13 @@ class SdlDevice : public Device, public AppBackend {
     int width = 540, height = 960;
     std::string title = "Pondrel";
     bool hidden = false;
+    // Where the window was left last time; the default places it centred on the first display.
+    int x = -1, y = -1;
+    bool fullscreen = false;
   };
+  // The window's size and position in screen points (as it is outside fullscreen) and whether it fills
+  // the screen, for the next start.
+  WindowDef geometry() const;
 
   explicit SdlDevice(App* app);
   ~SdlDevice() override;
@@ -35,6 +42,12 @@ class SdlDevice : public Device, public AppBackend {
   int drawableHeight() const { return drawableH_; }
   SDL_Window* window() const { return window_; }
   std::string glRenderer() const;
+  // True once after the window's picture was lost or resized (exposed, restored): draw the next frame anew.
+  bool TakeExposed() {
+    const bool e = exposed_;
+    exposed_ = false;
+    return e;
+  }
 
   float batteryLevel() const override;
   BatteryStatus batteryStatus() const override;
@@ -47,6 +60,9 @@ class SdlDevice : public Device, public AppBackend {
   bool OpenURL(const std::string& url) override;
   void StartTextInput(const Rect& area) override;
   void StopTextInput() override;
+  void ToggleFullscreen() override;
+  bool fullscreen() const override;
+  bool doubleClicked() const override { return doubleClicked_; }
 
   // Desktop windows have no insets; tests and ports set them (native pixels: left, right, top, bottom).
   void SetSafeAreaInsets(float left, float right, float top, float bottom);
@@ -68,6 +84,9 @@ class SdlDevice : public Device, public AppBackend {
   BatteryStatus batteryStatusOverride_ = BatteryStatus::Unknown;
   bool tablet_ = false;
   bool minimised_ = false;
+  bool exposed_ = true;
+  bool doubleClicked_ = false;
+  WindowDef windowed_;       // the last size and position outside fullscreen
   long long fingerId_ = -1;  // the touch that drives the pointer
   bool sdlInit_ = false;
 };

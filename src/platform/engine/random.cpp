@@ -23,3 +23,13 @@ int Random::Range(int a, int b) {
 void Random::InitState(uint64_t seed) {
   Engine().seed(seed);
 }
+namespace {
+bool fixed = false;
+}  // namespace
+void Random::FixState(uint64_t seed) {
+  fixed = true;
+  InitState(seed);
+}
+void Random::InitDefaultState(uint64_t seed) {
+  if (!fixed) InitState(seed);
+}

@@ -49,3 +49,13 @@ unsigned GlLinkProgram(const char* vertexSource, const char* fragmentSource, con
   }
   return p;
 }
+
+namespace {
+unsigned g_contextGeneration = 0;
+}
+void GlNewContext() {
+  ++g_contextGeneration;
+}
+unsigned GlContextGeneration() {
+  return g_contextGeneration;
+}

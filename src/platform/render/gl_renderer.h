@@ -19,7 +19,13 @@ class GlRenderer : public AppBackend {
   // The window's drawable size in pixels, where the frame is scaled to.
   void SetDrawableSize(int width, int height);
   void EndFrame() override { Render(); }
-  void Render();
+  // Draws the frame; false when it was left as it was because nothing it depends on changed (then there
+  // is nothing new to present).
+  bool Render();
+  // Off: every frame is drawn (to measure a frame that animates).
+  bool skipUnchanged = true;
+  // The next frame is drawn whatever it holds (the window was exposed, the context lost its picture).
+  void Invalidate();
   // The last rendered frame (render resolution) as RGBA rows from the top; empty before the first frame.
   std::vector<uint8_t> ReadFrame(int& width, int& height) const;
   bool SaveFramePng(const std::string& path) const;
@@ -28,6 +34,7 @@ class GlRenderer : public AppBackend {
     int drawCalls = 0;
     int culled = 0;
     int particles = 0;
+    bool layerRestored = false;  // the unchanged background layer was copied back, not drawn
   };
   const Stats& stats() const { return stats_; }
   // Builds the queue and uploads every uniform without drawing: the renderer's own CPU work.

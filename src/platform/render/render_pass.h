@@ -5,9 +5,14 @@
 // Draw; layout must not depend on it.
 #include <vector>
 
+#include "platform/render/frame_key.h"
+
 class RenderPass {
  public:
   virtual ~RenderPass() = default;
+  // Before Draw, every frame: builds what Draw will draw and adds all of it to `key` (see FrameKey). The
+  // default adds a unique value: a pass that does not describe itself is drawn every frame.
+  virtual void Prepare(int /*targetWidth*/, int /*targetHeight*/, FrameKey& key) { key.AddUnique(); }
   virtual void Draw(int targetWidth, int targetHeight) = 0;
   // Lower runs first.
   virtual int order() const { return 0; }

@@ -68,10 +68,10 @@ void RenderQueue::Build(Camera& camera) {
     item.depth = depthOf(wb.center);
     transparent_.push_back(item);
   }
-  std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.material != b.material) return a.material < b.material;  // fewer state changes
-    return a.depth < b.depth;
-  });
+  // Far to near: the backdrop comes first, where the GL renderer can keep it as a layer while only
+  // nearer things move (see GlRenderer). Equal depths keep the order the renderers were enabled in.
+  std::stable_sort(opaque_.begin(), opaque_.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   std::stable_sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
     return a.depth > b.depth;

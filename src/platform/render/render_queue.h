@@ -1,7 +1,7 @@
 #pragma once
 // RenderQueue: the renderer's CPU side of a frame, shared by the GL and the null renderer. It fires the
 // camera's pre-cull listeners, culls every renderer and particle system against the view frustum, and
-// sorts: opaque objects by material, then front to back (fewer state changes and overdrawn pixels);
+// sorts: opaque objects back to front (the unchanging backdrop first, so that the GL renderer can keep it);
 // transparent ones and particles by sortingOrder, then back to front (blending needs the far ones first).
 #include <vector>
 

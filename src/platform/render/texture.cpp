@@ -35,18 +35,37 @@ std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::vector<ui
 
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
   int w = 0, h = 0, n = 0;
-  stbi_set_flip_vertically_on_load_thread(1);
-  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  stbi_set_flip_vertically_on_load_thread(0);
-  if (!data) {
+  if (!stbi_info(path.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
     Debug::LogError("Texture: cannot load " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
     return nullptr;
   }
-  std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(data);
-  auto t = FromRGBA(w, h, std::move(px));
+  auto t = std::make_shared<Texture>(1, 1);
+  t->width_ = w;
+  t->height_ = h;
+  t->pixels_.clear();
+  t->file_ = path;
   t->name = path;
   return t;
+}
+
+void Texture::Decode() const {
+  const std::string path = std::move(file_);
+  file_.clear();
+  int w = 0, h = 0, n = 0;
+  stbi_set_flip_vertically_on_load_thread(1);
+  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  stbi_set_flip_vertically_on_load_thread(0);
+  const size_t size = static_cast<size_t>(width_) * height_ * 4;
+  if (!data || w != width_ || h != height_) {
+    Debug::LogError("Texture: cannot load " + path + ": " +
+                    (data                    ? "the picture changed size"
+                     : stbi_failure_reason() ? stbi_failure_reason()
+                                             : "?"));
+    pixels_.assign(size, 128);
+  } else {
+    pixels_.assign(data, data + size);
+  }
+  if (data) stbi_image_free(data);
 }
 
 std::shared_ptr<Texture> Texture::White() {
@@ -55,6 +74,7 @@ std::shared_ptr<Texture> Texture::White() {
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
+  pixels();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   p[0] = ToByte(c.r);
@@ -64,6 +84,7 @@ void Texture::SetPixel(int x, int y, Color c) {
 }
 
 Color Texture::GetPixel(int x, int y) const {
+  pixels();
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
   const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];

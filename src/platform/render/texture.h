@@ -14,14 +14,19 @@ enum class TextureWrapMode { Repeat, Clamp };
 class Texture {
  public:
   Texture(int width, int height, Color fill = Color::White());
-  // A PNG or JPEG; nullptr (and a logged error) when the file is missing or broken.
+  // A PNG or JPEG; nullptr (and a logged error) when the file is missing or not a picture. Only the size is
+  // read here; the pixels are decoded when first needed (a picture whose data then turns out broken is
+  // logged and shows grey).
   static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
   static std::shared_ptr<Texture> FromRGBA(int width, int height, std::vector<uint8_t> rgba);
   static std::shared_ptr<Texture> White();
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  const std::vector<uint8_t>& pixels() const {
+    if (!file_.empty()) Decode();
+    return pixels_;
+  }
   void SetPixel(int x, int y, Color c);
   Color GetPixel(int x, int y) const;
   void MarkChanged() { ++version_; }
@@ -34,8 +39,10 @@ class Texture {
   uint64_t version() const { return version_; }
 
  private:
+  void Decode() const;
   int width_, height_;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable std::string file_;  // still to decode
   uint64_t id_;
   uint64_t version_ = 1;
 };

@@ -11,6 +11,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/mask.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/ui_gl_renderer.h"
 #include "platform/ui/vertical_layout_group.h"
 
@@ -173,13 +174,37 @@ GameObject* Canvas::Raycast(Vector2 renderPixels) const {
   return hit;
 }
 
-void Canvas::Draw(int targetWidth, int targetHeight) {
+void Canvas::Prepare(int /*targetWidth*/, int /*targetHeight*/, FrameKey& key) {
   // The font atlas may fill up while glyphs are added; the renderer then asks for one more build.
   for (int attempt = 0; attempt < 2; ++attempt) {
     const uint64_t atlasResets = Font::atlasResets();
     BuildDrawList(drawList_);
     if (Font::atlasResets() == atlasResets) break;
   }
+  prepared_ = true;
+  key.Add(Font::atlasResets());
+  if (Font* font = Font::DefaultIfLoaded(); font && font->atlas().dirtyMin < font->atlas().dirtyMax) {
+    key.AddUnique();  // new glyphs to upload
+  }
+  key.Add(drawList_.vertices().size());
+  key.AddBytes(drawList_.vertices().data(), drawList_.vertices().size() * sizeof(UiVertex));
+  key.AddBytes(drawList_.indices().data(), drawList_.indices().size() * sizeof(uint32_t));
+  for (const UiBatch& b : drawList_.batches()) {
+    key.Add(b.sprite);
+    key.Add(b.sprite ? b.sprite->version() : 0);
+    key.Add(b.firstIndex);
+    key.Add(b.indexCount);
+    key.Add(b.shade);
+    key.Add(b.clipped);
+  }
+}
+
+void Canvas::Draw(int targetWidth, int targetHeight) {
+  if (!prepared_) {
+    FrameKey unused;
+    Prepare(targetWidth, targetHeight, unused);
+  }
+  prepared_ = false;
   UiGlRenderer::Shared().Render(drawList_, targetWidth, targetHeight);
 }
 

@@ -43,6 +43,8 @@ class Canvas : public Component, public RenderPass {
   // The top-most object whose graphic takes a hit at a point in render pixels, or nullptr.
   GameObject* Raycast(Vector2 renderPixels) const;
 
+  // Builds the frame's draw list and describes it for the renderer's unchanged-frame check.
+  void Prepare(int targetWidth, int targetHeight, FrameKey& key) override;
   void Draw(int targetWidth, int targetHeight) override;
   int order() const override { return 1000 + sortingOrder; }
 
@@ -54,5 +56,6 @@ class Canvas : public Component, public RenderPass {
  private:
   void Unregister();
   UiDrawList drawList_;
+  bool prepared_ = false;  // drawList_ holds this frame's Prepare
   bool registered_ = false;
 };

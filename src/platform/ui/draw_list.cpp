@@ -36,13 +36,22 @@ uint8_t ToByte(float v) {
 }
 }  // namespace
 
+bool UiClip::Covers(const Vector2* p, int n) const {
+  // Inside by the corner radius and one more pixel, the clip's coverage is exactly 1 at every pixel centre.
+  const float m = std::max(radius, 0.f) + 1.f;
+  for (int i = 0; i < n; ++i) {
+    if (p[i].x < x0 + m || p[i].x > x1 - m || p[i].y < y0 + m || p[i].y > y1 - m) return false;
+  }
+  return true;
+}
+
 void UiDrawList::AddQuad(const Quad& q, const Sprite* sprite, const UiClip& clip) {
   const bool needsSprite = q.shade == UiShade::Sprite || q.shade == UiShade::SpriteRound;
   const Sprite* key = needsSprite ? sprite : nullptr;
-  if (batches_.empty() || (key && batches_.back().sprite && batches_.back().sprite != key)) {
-    batches_.push_back({key, static_cast<uint32_t>(indices_.size()), 0});
-  } else if (key && !batches_.back().sprite) {
-    batches_.back().sprite = key;
+  const bool clipped = !clip.Covers(q.p, 4);
+  if (batches_.empty() || batches_.back().shade != q.shade || batches_.back().clipped != clipped ||
+      batches_.back().sprite != key) {
+    batches_.push_back({key, static_cast<uint32_t>(indices_.size()), 0, q.shade, clipped});
   }
   const auto base = static_cast<uint32_t>(vertices_.size());
   const Vector2 uv[4] = {{q.uv0.x, q.uv0.y}, {q.uv1.x, q.uv0.y}, {q.uv1.x, q.uv1.y}, {q.uv0.x, q.uv1.y}};

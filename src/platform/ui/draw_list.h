@@ -1,7 +1,7 @@
 #pragma once
 // UiDrawList: the batched geometry of one canvas frame, built on the CPU (headless too) and handed to the GL
-// renderer. Positions are render pixels, origin bottom-left. Quads that need no picture (rounded panels,
-// glyphs from the font atlas) share every batch, so a batch breaks only where the sprite texture changes.
+// renderer. Positions are render pixels, origin bottom-left. A batch breaks where the shader variant (shade,
+// clipping) or the sprite changes; drawing order is kept.
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +21,8 @@ struct UiClip {
   float x0 = -1e9f, y0 = -1e9f, x1 = 1e9f, y1 = 1e9f;
   float radius = 0;
   bool Contains(Vector2 p) const;
+  // True when the clip cannot cut into the convex polygon of these points.
+  bool Covers(const Vector2* points, int count) const;
   UiClip Intersect(const UiClip& o) const;
 };
 
@@ -36,9 +38,13 @@ struct UiVertex {
   float clipRadius;
 };
 
+// Quads of one batch share the shader variant (their shade, and whether any mask clips them) and, for the
+// shades that sample one, the sprite.
 struct UiBatch {
-  const Sprite* sprite = nullptr;  // nullptr: no sprite needed
+  const Sprite* sprite = nullptr;  // nullptr: no sprite needed, or the plain white picture
   uint32_t firstIndex = 0, indexCount = 0;
+  UiShade shade = UiShade::Sprite;
+  bool clipped = false;  // false: no mask edge comes near any of its pixels
 };
 
 class UiDrawList {

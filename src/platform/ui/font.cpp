@@ -91,6 +91,10 @@ Font& Font::Default() {
   return *defaultFont;
 }
 
+Font* Font::DefaultIfLoaded() {
+  return defaultLoaded ? defaultFont : nullptr;
+}
+
 void Font::ResetDefault() {
   defaultLoaded = false;
 }

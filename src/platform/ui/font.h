@@ -47,6 +47,8 @@ class Font {
   static Font& Default();
   // Makes the next Default() load the font anew from the settings, into the same object (tests).
   static void ResetDefault();
+  // The game's font if something has asked for it already, else nullptr (nothing is loaded).
+  static Font* DefaultIfLoaded();
   // fontconfig's file and face index for the Japanese-capable sans face; empty when none is installed.
   static std::string Locate(int& faceIndex);
   // How often an atlas was cleared because it was full (the drawing then builds its frame again).

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -12,7 +13,7 @@
 #include "platform/ui/sprite.h"
 
 namespace {
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -28,7 +29,6 @@ out vec4 vColor;
 out vec2 vLocal;
 flat out vec2 vHalf;
 flat out float vRadius;
-flat out float vShade;
 flat out vec4 vClip;
 flat out float vClipRadius;
 void main() {
@@ -38,19 +38,18 @@ void main() {
   vLocal = aLocal;
   vHalf = aHalf;
   vRadius = aRadius;
-  vShade = aShade;
   vClip = aClip;
   vClipRadius = aClipRadius;
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// Compiled once per shade and clipping (SHADE, CLIPPED): every fragment runs only its own shape's code.
+const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 flat in vec2 vHalf;
 flat in float vRadius;
-flat in float vShade;
 flat in vec4 vClip;
 flat in float vClipRadius;
 uniform sampler2D uSprite;
@@ -64,15 +63,19 @@ float roundBox(vec2 p, vec2 halfSize, float r) {
 void main() {
   float coverage = 1.0;
   vec4 texel = vec4(1.0);  // premultiplied
-  int shade = int(vShade + 0.5);
-  if (shade == 0 || shade == 3) texel = texture(uSprite, vUv);
-  if (shade == 1) coverage = texture(uAtlas, vUv).r;
-  if (shade == 2 || shade == 3) {
-    float d = roundBox(vLocal, vHalf, vRadius);
-    // One pixel of anti-aliasing whatever the scale: the distance is measured in pixels.
-    float w = max(fwidth(d), 1e-4);
-    coverage *= clamp(0.5 - d / w, 0.0, 1.0);
-  }
+#if SHADE == 0 || SHADE == 3
+  texel = texture(uSprite, vUv);
+#endif
+#if SHADE == 1
+  coverage = texture(uAtlas, vUv).r;
+#endif
+#if SHADE == 2 || SHADE == 3
+  float d = roundBox(vLocal, vHalf, vRadius);
+  // One pixel of anti-aliasing whatever the scale: the distance is measured in pixels.
+  float w = max(fwidth(d), 1e-4);
+  coverage *= clamp(0.5 - d / w, 0.0, 1.0);
+#endif
+#if CLIPPED
   // The masks above: a pixel rectangle with rounded corners.
   vec2 c = gl_FragCoord.xy;
   vec2 centre = (vClip.xy + vClip.zw) * 0.5;
@@ -80,6 +83,7 @@ void main() {
   float cr = min(vClipRadius, min(clipHalf.x, clipHalf.y));
   float dc = roundBox(c - centre, clipHalf, cr);
   coverage *= clamp(0.5 - dc, 0.0, 1.0);
+#endif
   float a = vColor.a * coverage;
   fragColor = vec4(texel.rgb * vColor.rgb * a, texel.a * a);
 }
@@ -88,7 +92,14 @@ void main() {
 }  // namespace
 
 UiGlRenderer& UiGlRenderer::Shared() {
-  static UiGlRenderer* r = new UiGlRenderer();  // GL objects die with the context at exit
+  // GL objects die with their context: a renderer for a new context starts afresh.
+  static UiGlRenderer* r = nullptr;
+  static unsigned generation = 0;
+  if (!r || generation != GlContextGeneration()) {
+    delete r;
+    r = new UiGlRenderer();
+    generation = GlContextGeneration();
+  }
   return *r;
 }
 
@@ -96,14 +107,22 @@ UiGlRenderer::UiGlRenderer() {
   ok_ = Init();
 }
 
-bool UiGlRenderer::Init() {
-  program_ = GlLinkProgram(kVertex, kFragment, "UI shader");
-  if (!program_) return false;
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "uSprite"), 0);
-  glUniform1i(glGetUniformLocation(program_, "uAtlas"), 1);
-  uTarget_ = glGetUniformLocation(program_, "uTarget");
+UiGlRenderer::Program& UiGlRenderer::ProgramFor(int shade, bool clipped) {
+  Program& p = programs_[shade * 2 + (clipped ? 1 : 0)];
+  if (p.built) return p;
+  p.built = true;
+  const std::string defines =
+      "#version 330 core\n#define SHADE " + std::to_string(shade) + "\n#define CLIPPED " + (clipped ? "1" : "0") + "\n";
+  p.id = GlLinkProgram((defines + kVertex).c_str(), (defines + kFragment).c_str(), "UI shader");
+  if (!p.id) return p;
+  glUseProgram(p.id);
+  glUniform1i(glGetUniformLocation(p.id, "uSprite"), 0);
+  glUniform1i(glGetUniformLocation(p.id, "uAtlas"), 1);
+  p.target = glGetUniformLocation(p.id, "uTarget");
+  return p;
+}
 
+bool UiGlRenderer::Init() {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ebo_);
@@ -135,7 +154,8 @@ bool UiGlRenderer::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-  Font::Default().atlas().MarkDirty(0, FontAtlas::kSize);
+  // A font loaded before this renderer (another context) has its glyphs uploaded again.
+  if (Font* f = Font::DefaultIfLoaded()) f->atlas().MarkDirty(0, FontAtlas::kSize);
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
@@ -147,7 +167,9 @@ bool UiGlRenderer::Init() {
 }
 
 void UiGlRenderer::UploadAtlas() {
-  FontAtlas& a = Font::Default().atlas();
+  Font* font = Font::DefaultIfLoaded();  // no text drawn yet: nothing to upload
+  if (!font) return;
+  FontAtlas& a = font->atlas();
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   if (a.dirtyMin < a.dirtyMax) {
@@ -187,8 +209,6 @@ unsigned UiGlRenderer::TextureFor(const Sprite* sprite) {
 
 void UiGlRenderer::Render(const UiDrawList& list, int w, int h) {
   if (!ok_ || list.indices().empty()) return;
-  glUseProgram(program_);
-  glUniform2f(uTarget_, static_cast<float>(w), static_cast<float>(h));
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -208,8 +228,16 @@ void UiGlRenderer::Render(const UiDrawList& list, int w, int h) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(eboBytes_), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), list.indices().data());
+  ++frame_;
   for (const UiBatch& b : list.batches()) {
     if (!b.indexCount) continue;
+    Program& p = ProgramFor(static_cast<int>(b.shade), b.clipped);
+    if (!p.id) continue;
+    glUseProgram(p.id);
+    if (p.frame != frame_) {
+      p.frame = frame_;
+      glUniform2f(p.target, static_cast<float>(w), static_cast<float>(h));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureFor(b.sprite));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,

@@ -1,8 +1,8 @@
 #pragma once
 // UiGlRenderer: draws a UiDrawList with OpenGL 3.3 core into the bound target (premultiplied-alpha
-// blending, as the render passes are called). One shader covers sprites, glyphs and signed-distance rounded
-// rectangles, with the masks' clip done per fragment, so the only state change between batches is the
-// sprite texture. The font atlas stays bound on its own texture unit.
+// blending, as the render passes are called). Each batch's shade (sprite, glyph, signed-distance rounded
+// rectangle, or both) and whether a mask clips it pick one of eight compiled variants, made on first use;
+// quads that no mask edge comes near skip the clip. The font atlas stays bound on its own texture unit.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -12,7 +12,7 @@ class UiDrawList;
 
 class UiGlRenderer {
  public:
-  // The renderer for the GL context that is current; made on first use and kept for the run.
+  // The renderer for the GL context that is current; made on first use and again for each new context.
   static UiGlRenderer& Shared();
   void Render(const UiDrawList& list, int targetWidth, int targetHeight);
 
@@ -21,9 +21,17 @@ class UiGlRenderer {
   bool Init();
   unsigned TextureFor(const Sprite* sprite);
   void UploadAtlas();
+  struct Program {
+    unsigned id = 0;
+    bool built = false;
+    int target = -1;
+    uint64_t frame = 0;  // the last Render that set uTarget
+  };
+  Program& ProgramFor(int shade, bool clipped);
   bool ok_ = false;
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, atlas_ = 0, white_ = 0;
-  int uTarget_ = -1;
+  Program programs_[8];
+  uint64_t frame_ = 0;
+  unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, atlas_ = 0, white_ = 0;
   size_t vboBytes_ = 0, eboBytes_ = 0;
   struct Tex {
     unsigned id = 0;

@@ -1,0 +1,17 @@
+#include "tank/billboard.h"
+
+#include "platform/engine/engine.h"
+#include "platform/render/camera.h"
+
+void Billboard::Start() {
+  Debug::Log("Billboard");
+  Face();
+}
+
+void Billboard::Update() {
+  Face();
+}
+
+void Billboard::Face() {
+  if (Camera* cam = Camera::main()) transform().LookAt(cam->transform().position());
+}

@@ -1,0 +1,9 @@
+#include "tank/ripple.h"
+
+#include "platform/engine/engine.h"
+
+void Ripple::Start() {
+  GameObject* go = gameObject();
+  Tween::Scale(go, Vector3(1), 0.5f);
+  Tween::Fade(go, 0, 0.5f).OnComplete([go] { GameObject::Destroy(go); });
+}

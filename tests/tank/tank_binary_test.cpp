@@ -1,0 +1,66 @@
+// The tank through the real binary: ten minutes of fast play in the tank demo with a tap every 20 s.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+std::string RunPondrel(const std::string& args, int& code) {
+  const std::string cmd = std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+}  // namespace
+
+TEST(TankBinary, EveryPelletIsEatenAndNoFishLeavesTheWaterInTenMinutes) {
+  TempDir dir;
+  std::ostringstream script;
+  // Taps across the upper half of the water in the portrait window, left to right and up and down.
+  for (int i = 0; i < 29; ++i)
+    script << "at " << 5 + 20 * i << " tap " << 150 + (i * 97) % 240 << " " << 300 + (i * 131) % 200 << "\n";
+  WriteFile(dir.File("taps.txt"), script.str());
+  int code = -1;
+  const std::string out = RunPondrel(
+      "--headless --fast --run-seconds 600 --demo tank --data-dir " + dir.path() + " --input " + dir.File("taps.txt"),
+      code);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(Count(out, "tank demo: pellet dropped"), 29) << out;
+  EXPECT_EQ(Count(out, " ate Food"), 29) << out;
+
+  // Positions every 10 s: inside the glass (the view at mid-depth), above the bare floor (a fresh save has
+  // no substrate, so the floor lies at floorY - 0.64), behind depth 0.6.
+  int reports = 0, positions = 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("tank demo: fish at") == std::string::npos) continue;
+    ++reports;
+    for (size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1)) {
+      float x = 0, y = 0, z = 0;
+      if (std::sscanf(line.c_str() + at, "(%f, %f, %f)", &x, &y, &z) != 3) continue;
+      ++positions;
+      EXPECT_LT(std::abs(x), 0.7f) << line;
+      EXPECT_GT(y, -1.39f) << line;
+      EXPECT_LT(y, 1.15f) << line;
+      EXPECT_GT(z, 0.58f) << line;
+      EXPECT_LT(z, 1.8f) << line;
+    }
+  }
+  EXPECT_EQ(reports, 60);
+  EXPECT_EQ(positions, 60 * 6);
+}
