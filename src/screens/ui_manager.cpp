@@ -30,13 +30,14 @@ void UIManager::Update() {
     UpdateView();
   }
   if (resolutionChanged <= 1) {
-    if (resolutionChanged == 0) {
+    // Counted first: a start-up step that throws (an unreadable save file) must not rerun every frame.
+    const int step = resolutionChanged++;
+    if (step == 0) {
       isPortrait = getOrientationIsPortrait();
       UpdateView();
     } else {
       RunStartUp();
     }
-    ++resolutionChanged;
   }
   CheckBackButton();
 }
