@@ -9,7 +9,11 @@ std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& o) {
   std::string window;
   cli.add_option("--config", o.configFile, "JSON settings file overriding the built-in deployment settings")
       ->check(CLI::ExistingFile);
-  cli.add_option("--data-dir", o.dataDir, "folder of the save file (default $XDG_DATA_HOME/pondrel)");
+  // An empty folder name is a mistake in a script, not a request for the default folder.
+  const CLI::Validator nonEmpty(
+      [](std::string& s) { return s.empty() ? std::string("an empty folder name; leave the option out instead") : ""; },
+      "DIR");
+  cli.add_option("--data-dir", o.dataDir, "folder of the save file (default $XDG_DATA_HOME/pondrel)")->check(nonEmpty);
   cli.add_option("--log", o.logFile, "also write every log line to this file");
   cli.add_flag("--headless", o.headless, "no window: null renderer, null audio, scripted device");
   cli.add_flag("--reminder-agent", o.reminderAgent, "show the reminder left by the last run at its time, then exit");

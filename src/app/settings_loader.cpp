@@ -1,23 +1,21 @@
 #include "app/settings_loader.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "core/bounded_file.h"
+#include "core/json_depth.h"
 #include "platform/engine/log.h"
 
 using nlohmann::json;
 
 namespace {
-void Flatten(const json& j, const std::string& prefix, std::vector<std::pair<std::string, const json*>>& out) {
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
-    if (it->is_object()) {
-      Flatten(*it, key, out);
-    } else {
-      out.emplace_back(key, &*it);
-    }
-  }
+// The sections a nested file may open; each holds plain values.
+constexpr const char* SECTIONS[] = {"time", "cloud", "ads", "remote_config", "notifications"};
+
+bool IsSection(const std::string& key) {
+  for (const char* s : SECTIONS)
+    if (key == s) return true;
+  return false;
 }
 
 bool HostPortValid(const std::string& s) {
@@ -25,13 +23,107 @@ bool HostPortValid(const std::string& s) {
   int port = 0;
   return SplitHostPort(s, 1, host, port);
 }
+
+class Reader {
+ public:
+  Reader(const std::string& path, Settings& s, std::string& error) : path_(path), s_(s), error_(error) {}
+
+  bool Root(const json& root) {
+    for (auto it = root.begin(); it != root.end(); ++it) {
+      if (!IsSection(it.key())) {
+        if (!Value(it.key(), *it)) return false;
+        continue;
+      }
+      if (!it->is_object()) return Fail(it.key(), "an object of settings");
+      for (auto in = it->begin(); in != it->end(); ++in)
+        if (!Value(it.key() + "." + in.key(), *in)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& key, const std::string& want) {
+    error_ = path_ + ": key \"" + key + "\" must be " + want;
+    return false;
+  }
+  bool Text(const std::string& key, const json& v, std::string& field) {
+    if (!v.is_string()) return Fail(key, "a string");
+    field = v.get<std::string>();
+    return true;
+  }
+  bool Flag(const std::string& key, const json& v, bool& field) {
+    if (!v.is_boolean()) return Fail(key, "true or false");
+    field = v.get<bool>();
+    return true;
+  }
+
+  bool Value(const std::string& key, const json& v) {
+    if (key == "time.ntp_servers") {
+      const char* want = "a non-empty list of \"host[:port]\" strings";
+      if (!v.is_array() || v.empty()) return Fail(key, want);
+      std::vector<std::string> servers;
+      for (auto& e : v) {
+        if (!e.is_string() || !HostPortValid(e.get<std::string>())) return Fail(key, want);
+        servers.push_back(e.get<std::string>());
+      }
+      s_.ntpServers = servers;
+      return true;
+    }
+    if (key == "time.daytime_server") {
+      if (!v.is_string() || !HostPortValid(v.get<std::string>())) return Fail(key, "a \"host[:port]\" string");
+      s_.daytimeServer = v.get<std::string>();
+      return true;
+    }
+    if (key == "cloud.base_url") return Text(key, v, s_.cloudBaseUrl);
+    if (key == "cloud.api_key") return Text(key, v, s_.cloudApiKey);
+    if (key == "cloud.ca_file") return Text(key, v, s_.cloudCaFile);
+    if (key.rfind("ads.", 0) == 0) return Text(key, v, s_.ads[key.substr(4)]);
+    if (key.rfind("remote_config.", 0) == 0) {
+      if (v.is_string()) {
+        s_.remoteConfig[key.substr(14)] = v.get<std::string>();
+      } else if (v.is_number() || v.is_boolean()) {
+        s_.remoteConfig[key.substr(14)] = v.dump();
+      } else {
+        return Fail(key, "a string, number or boolean");
+      }
+      return true;
+    }
+    if (key == "support_mail") return Text(key, v, s_.supportMail);
+    if (key == "more_apps_url") return Text(key, v, s_.moreAppsUrl);
+    if (key == "translate_url") return Text(key, v, s_.translateUrl);
+    if (key == "store_url") return Text(key, v, s_.storeUrl);
+    if (key == "font_file") return Text(key, v, s_.fontFile);
+    if (key == "notifications.enabled") return Flag(key, v, s_.notificationsEnabled);
+    if (key == "notifications.agent") {
+      bool agent = false;
+      if (!Flag(key, v, agent)) return false;
+      s_.notificationsAgent = agent;
+      return true;
+    }
+    Debug::LogWarning(path_ + ": unknown settings key \"" + key + "\" ignored");
+    return true;
+  }
+
+  const std::string& path_;
+  Settings& s_;
+  std::string& error_;
+};
 }  // namespace
 
 bool LoadSettingsText(const std::string& text, const std::string& path, Settings& s, std::string& error) {
+  // JSON text holds no raw NUL; the parser would take one for the end and ignore what follows.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    error = path + ": not valid JSON (a NUL byte at offset " + std::to_string(nul) + ")";
+    return false;
+  }
+  if (JsonNestingDepth(text, SETTINGS_MAX_DEPTH) > SETTINGS_MAX_DEPTH) {
+    error = path + ": not valid JSON (nested deeper than " + std::to_string(SETTINGS_MAX_DEPTH) + " levels)";
+    return false;
+  }
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse errors, and numbers beyond a double (out_of_range)
     error = path + ": not valid JSON (" + e.what() + ")";
     return false;
   }
@@ -39,77 +131,17 @@ bool LoadSettingsText(const std::string& text, const std::string& path, Settings
     error = path + ": the settings must be one JSON object";
     return false;
   }
-  std::vector<std::pair<std::string, const json*>> entries;
-  Flatten(root, "", entries);
-  for (auto& [key, value] : entries) {
-    auto fail = [&, k = key](const std::string& want) {
-      error = path + ": key \"" + k + "\" must be " + want;
-      return false;
-    };
-    auto text = [&](std::string& field) {
-      if (!value->is_string()) return fail("a string");
-      field = value->get<std::string>();
-      return true;
-    };
-    if (key == "time.ntp_servers") {
-      if (!value->is_array() || value->empty()) return fail("a non-empty list of \"host[:port]\" strings");
-      std::vector<std::string> servers;
-      for (auto& v : *value) {
-        if (!v.is_string() || !HostPortValid(v.get<std::string>())) {
-          return fail("a non-empty list of \"host[:port]\" strings");
-        }
-        servers.push_back(v.get<std::string>());
-      }
-      s.ntpServers = servers;
-    } else if (key == "time.daytime_server") {
-      if (!value->is_string() || !HostPortValid(value->get<std::string>())) return fail("a \"host[:port]\" string");
-      s.daytimeServer = value->get<std::string>();
-    } else if (key == "cloud.base_url") {
-      if (!text(s.cloudBaseUrl)) return false;
-    } else if (key == "cloud.api_key") {
-      if (!text(s.cloudApiKey)) return false;
-    } else if (key == "cloud.ca_file") {
-      if (!text(s.cloudCaFile)) return false;
-    } else if (key.rfind("ads.", 0) == 0) {
-      if (!text(s.ads[key.substr(4)])) return false;
-    } else if (key.rfind("remote_config.", 0) == 0) {
-      if (value->is_string()) {
-        s.remoteConfig[key.substr(14)] = value->get<std::string>();
-      } else if (value->is_number() || value->is_boolean()) {
-        s.remoteConfig[key.substr(14)] = value->dump();
-      } else {
-        return fail("a string, number or boolean");
-      }
-    } else if (key == "support_mail") {
-      if (!text(s.supportMail)) return false;
-    } else if (key == "more_apps_url") {
-      if (!text(s.moreAppsUrl)) return false;
-    } else if (key == "translate_url") {
-      if (!text(s.translateUrl)) return false;
-    } else if (key == "store_url") {
-      if (!text(s.storeUrl)) return false;
-    } else if (key == "font_file") {
-      if (!text(s.fontFile)) return false;
-    } else if (key == "notifications.enabled") {
-      if (!value->is_boolean()) return fail("true or false");
-      s.notificationsEnabled = value->get<bool>();
-    } else if (key == "notifications.agent") {
-      if (!value->is_boolean()) return fail("true or false");
-      s.notificationsAgent = value->get<bool>();
-    } else {
-      Debug::LogWarning(path + ": unknown settings key \"" + key + "\" ignored");
-    }
-  }
+  Settings loaded = s;  // all or nothing: a file that fails half-way changes no setting
+  if (!Reader(path, loaded, error).Root(root)) return false;
+  s = std::move(loaded);
   return true;
 }
 
 bool LoadSettingsFile(const std::string& path, Settings& s, std::string& error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    error = path + ": cannot be read";
+  std::string text;
+  if (ReadBoundedFile(path, SETTINGS_MAX_BYTES, text, error) != FileRead::Ok) {
+    error = path + ": cannot be read (" + error + ")";
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return LoadSettingsText(ss.str(), path, s, error);
+  return LoadSettingsText(text, path, s, error);
 }

@@ -64,6 +64,7 @@ void TimeServer::SyncDate() {
   FinishThread();
   exchange_->servers = serverList;
   exchange_->timeoutMs = udpTimeoutMs;
+  exchange_->nonce = time_protocols::NewNtpNonce();
   // The server is chosen here, on the main thread, so the worker never writes the shared index.
   exchange_->serverIndex = serverList.empty() ? 0 : server_index % static_cast<int>(serverList.size());
   server_index = serverList.empty() ? 0 : (exchange_->serverIndex + 1) % static_cast<int>(serverList.size());
@@ -92,22 +93,30 @@ void TimeServer::Request(const std::shared_ptr<Exchange>& exchange) {
     if (found.empty()) throw std::runtime_error(error);
     const Endpoint& server = found.front();
     if (!x.sock.Open(server.family(), x.timeoutMs, x.timeoutMs, error)) throw std::runtime_error(error);
-    if (!x.sock.SendTo(time_protocols::BuildNtpRequest(), server, error)) throw std::runtime_error(error);
+    if (!x.sock.SendTo(time_protocols::BuildNtpRequest(x.nonce), server, error)) throw std::runtime_error(error);
 
-    // Only the server's own address and port may answer; anything else on the port is skipped, within the
-    // same overall wait.
+    // Only the server's own address and port may answer, echoing the request's nonce; anything else on the
+    // port is skipped within the same overall wait. A flood of them is told in two lines, not one each.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(x.timeoutMs);
     std::vector<uint8_t> datagram;
-    while (true) {
+    std::string failure;
+    int ignored = 0;
+    while (failure.empty()) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) throw std::runtime_error("NTP " + entry + ": no answer (timed out)");
-      if (!x.sock.ReceiveFrom(datagram, x.ipAny, static_cast<int>(left), error)) {
-        throw std::runtime_error("NTP " + entry + ": " + error);
+      if (left <= 0) {
+        failure = "no answer (timed out)";
+      } else if (!x.sock.ReceiveFrom(datagram, x.ipAny, static_cast<int>(left), error)) {
+        failure = error;
+      } else if (x.ipAny.SameAs(server) && time_protocols::EchoesNonce(datagram, x.nonce)) {
+        break;
+      } else if (++ignored == 1) {
+        Debug::LogWarning("NTP: ignored a datagram from " + x.ipAny.ToString() + ", not an answer from " +
+                          server.ToString() + " to our request");
       }
-      if (x.ipAny.SameAs(server)) break;
-      Debug::LogWarning("NTP: ignored a datagram from " + x.ipAny.ToString() + ", not from " + server.ToString());
     }
+    if (ignored > 1) Debug::LogWarning("NTP: ignored " + std::to_string(ignored - 1) + " more such datagrams");
+    if (!failure.empty()) throw std::runtime_error("NTP " + entry + ": " + failure);
     x.rcvData = std::move(datagram);
   } catch (const std::exception& e) {
     Debug::Log(e.what());
@@ -128,12 +137,13 @@ Task TimeServer::WaitForResponse() {
   std::string prefix;
   const std::optional<std::vector<uint8_t>>& rcvData = exchange_->rcvData;
   if (rcvData) {
-    utc = time_protocols::ParseNtpTransmitTime(*rcvData);
+    utc = time_protocols::ParseNtpTransmitTime(*rcvData, exchange_->nonce);
     if (utc) {
       prefix = "UDP SYNCED Server=";
     } else {
       Debug::Log("NTP answer of " + std::to_string(rcvData->size()) +
-                 " bytes carries no usable time (too short, not a server reply, or the server is unsynchronised)");
+                 " bytes carries no usable time (not a server reply, an unsynchronised server, or a time older "
+                 "than this program)");
     }
   }
   if (!utc) {

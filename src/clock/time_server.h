@@ -87,6 +87,7 @@ class TimeServer : public Component {
     std::vector<std::string> servers;  // serverList and the time-out as they were when the request began
     int timeoutMs = 0;
     int serverIndex = 0;  // which of `servers` this request asks
+    uint64_t nonce = 0;   // the request's Transmit Timestamp, which a true answer echoes
     UdpSocket sock;
     Endpoint ipAny;
     std::optional<std::vector<uint8_t>> rcvData;

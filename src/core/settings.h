@@ -28,6 +28,6 @@ struct Settings {
   static Settings& Current();
 };
 
-// "host[:port]" split into its parts; the port is `defaultPort` when absent. False for an empty host or a
-// port outside 1..65535.
+// "host[:port]" split into its parts; the port is `defaultPort` when absent. False for a port outside
+// 1..65535 or a host that is empty or holds anything but a name's or an address's characters.
 bool SplitHostPort(const std::string& text, int defaultPort, std::string& host, int& port);

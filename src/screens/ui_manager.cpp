@@ -80,8 +80,9 @@ void UIManager::Update() {
   }
   // 2. Start-up: the first frame step only counts, the second runs the sequence.
   if (resolutionChanged <= 1) {
-    if (resolutionChanged == 1) RunStartUp();
-    ++resolutionChanged;
+    // Counted first: a start-up step that throws (an unreadable save file) must not rerun every frame.
+    const int step = resolutionChanged++;
+    if (step == 1) RunStartUp();
   }
   // 3. Clock-mode tap.
   if (DataManager::isClockMode && now >= prevMenuClickTime + kClockTapGuard && Input::GetPointerUp()) {
@@ -102,11 +103,11 @@ void UIManager::Update() {
 
 void UIManager::RunStartUp() {
   Debug::Log("resolutionChanged: start-up");
-  CheckStoredValues();
   if (auto* clock = GetComponent<TimeServer>()) clock->SyncDate();
   isPortrait = getOrientation() == ScreenOrientation::Portrait;
   UpdateView();
   RestoreAllFish();
+  CheckStoredValues();
   // A scene without the popup window (a tool or test scene) has no messages to show.
   const bool popup = PopupWindow::instance() != nullptr;
   if (DataManager::tutorial_status.Get() != P0_INTRO_MESSAGE) {

@@ -1,12 +1,12 @@
 // The pondrel binary as a player or a script starts it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/date_time.h"
 #include "support/temp_dir.h"
@@ -20,7 +20,8 @@ struct Result {
 };
 
 Result RunPondrel(const std::string& args) {
-  const std::string cmd = std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1";
+  // Bounded, so a run that hangs fails its test instead of the whole suite.
+  const std::string cmd = "timeout -k 5 60 " + std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1";
   const auto t0 = std::chrono::steady_clock::now();
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
@@ -33,13 +34,15 @@ Result RunPondrel(const std::string& args) {
 }  // namespace
 
 TEST(Binary, HeadlessFastRunSynchronisesDressesTheTankAndKeepsTheSave) {
-  // A time server of the test's own on loopback (never a public one) answering with 2023-01-01 12:00 UTC
-  // (that date in every time zone), and a stored choice of dressing.
-  ScriptedNtpPeer ntp([](const std::vector<uint8_t>&) { return NtpAnswer(3881520000u + 12 * 3600, 0); });
+  // A time server of the test's own on loopback (never a public one) answering with noon UTC on a day after
+  // this build (an older time is no answer), and a stored choice of dressing.
+  const DateTime noonUtc = RecentUtc().AddHours(12);
+  const DateTime local = DateTime::UtcToLocal(noonUtc);
+  ScriptedNtpPeer ntp([&](const std::vector<uint8_t>&) { return NtpAnswer(NtpSeconds(noonUtc), 0); });
   TempDir dir;
   WriteFile(dir.File("config.json"), "{\"time\": {\"ntp_servers\": [\"" + ntp.address() +
-                                         "\"], \"daytime_server\": \"127.0.0.1:" +
-                                         std::to_string(ClosedTcpPort()) + "\"}}");
+                                         "\"], \"daytime_server\": \"127.0.0.1:" + std::to_string(ClosedTcpPort()) +
+                                         "\"}}");
   WriteFile(dir.File("PondrelData.svk"),
             R"({"UserGold":{"__type":"int","value":1234},"bg_type":{"__type":"int","value":5},)"
             R"("substrate":{"__type":"int","value":2},"SubstrateMax":{"__type":"int","value":2},)"
@@ -50,17 +53,17 @@ TEST(Binary, HeadlessFastRunSynchronisesDressesTheTankAndKeepsTheSave) {
   EXPECT_GE(ntp.requests(), 1);
   const std::string log = ReadFile(dir.File("log.txt"));
   EXPECT_NE(log.find("pondrel "), std::string::npos);
-  EXPECT_NE(log.find("UDP SYNCED Server=2023/01/01"), std::string::npos) << log;  // local date
+  EXPECT_NE(log.find("UDP SYNCED Server=" + local.ToString().substr(0, 10)), std::string::npos) << log;
   for (const char* dressed : {"Main: bg_type 5", "Main: substrate 2", "Main: deco 3", "Main: plant 1"})
     EXPECT_NE(log.find(dressed), std::string::npos) << dressed << "\n" << log;
   EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
 
-  // The save kept what it had and gained the server's first day (2023, not the device's date).
+  // The save kept what it had and gained the server's first day (not the device's date).
   const auto save = nlohmann::json::parse(ReadFile(dir.File("PondrelData.svk")));
   EXPECT_EQ(save.at("UserGold").at("value"), 1234);
   EXPECT_EQ(save.at("deco").at("value"), 3);
   const DateTime firstDay(save.at("start_time").at("value").at("ticks").get<int64_t>());
-  EXPECT_EQ(firstDay.Date(), DateTime(2023, 1, 1).Date()) << firstDay.ToString();
+  EXPECT_EQ(firstDay.Date(), local.Date()) << firstDay.ToString();
 }
 
 TEST(Binary, BadCommandLinesAndSettingsStopWithExitCode2) {
@@ -85,4 +88,38 @@ TEST(Binary, BadCommandLinesAndSettingsStopWithExitCode2) {
   r = RunPondrel("--help");
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.output.find("--run-seconds"), std::string::npos);
+}
+
+// Files a hostile tester hands the binary: each stops it at once with exit code 2 and a message naming the
+// file, instead of a crash (a number beyond a double, deep nesting), a hang (a FIFO) or memory without end
+// (/dev/zero).
+TEST(Binary, HostileSettingsAndScriptsStopWithExitCode2) {
+  TempDir dir;
+  WriteFile(dir.File("huge-number.json"), R"({"x": 1e400})");
+  std::string deep;
+  for (int i = 0; i < 50000; ++i) deep += "{\"a\":";
+  WriteFile(dir.File("deep.json"), deep + "1" + std::string(50000, '}'));
+  WriteFile(dir.File("wrong-section.json"), R"({"cloud": "x"})");
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  const std::string run = " --headless --fast --run-seconds 1 --data-dir " + dir.path();
+  struct Case {
+    std::string args;
+    std::string named;  // the message names this
+  } cases[] = {
+      {"--config " + dir.File("huge-number.json"), dir.File("huge-number.json")},
+      {"--config " + dir.File("deep.json"), dir.File("deep.json")},
+      {"--config " + dir.File("wrong-section.json"), "key \"cloud\""},
+      {"--config " + dir.File("fifo"), dir.File("fifo")},
+      {"--config /dev/zero", "/dev/zero"},
+      {"--input " + dir.File("fifo"), dir.File("fifo")},
+      {"--input /dev/zero", "/dev/zero"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunPondrel(c.args + run);
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output.substr(0, 400);
+    EXPECT_NE(r.output.find(c.named), std::string::npos) << c.args << "\n" << r.output.substr(0, 400);
+  }
+  const Result r = RunPondrel("--headless --fast --run-seconds 1 --data-dir \"\"");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("--data-dir"), std::string::npos) << r.output;
 }

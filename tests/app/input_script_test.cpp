@@ -37,8 +37,12 @@ TEST(InputScript, EventsArriveAtTheirTimesInRenderPixels) {
 
 TEST(InputScript, BadLinesAreNamed) {
   TestApp app;
-  for (const char* bad : {"tap 1 2", "at x tap 1 2", "at 1 tap 1", "at 1 dance", "at 1 press 1 2 -1", "at 1 click",
-                          "at 1 resize 1e10 100", "at 1 resize 10 10"}) {
+  for (const char* bad :
+       {"tap 1 2", "at x tap 1 2", "at 1 tap 1", "at 1 dance", "at 1 press 1 2 -1", "at 1 click",
+        "at 1 resize 1e10 100", "at 1 resize 10 10",
+        // trailing junk, CR-only line ends, numbers out of range or not numbers at all
+        "at 1 tap 1 2 3", "at 1 back now", "at 1 tap 1 2x", "at 1 tap 1 2\rat 2 back", "at 1e300 back", "at inf back",
+        "at nan back", "at -1 back", "at 1 tap 1e30 2", "at 1 press 1 2 nan", "at 1 type a\x01b"}) {
     std::string error;
     EXPECT_FALSE(app.device().LoadScript(std::string("at 0 back\n") + bad + "\n", error)) << bad;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -54,4 +58,36 @@ TEST(InputScript, BackgroundAndForegroundPauseTheApp) {
   EXPECT_TRUE(app.app().paused());
   app.RunSeconds(1.0);
   EXPECT_FALSE(app.app().paused());
+}
+
+TEST(InputScript, CommentsCrlfAndTextsWithBlanks) {
+  std::vector<ScriptedDevice::Event> events;
+  std::string error;
+  ASSERT_TRUE(
+      ScriptedDevice::ParseScript("at 1.5 tap 270 480   # pointer down, up in the next frame\r\n"
+                                  "\tat 2 click menu/shop  # press it\r\n"
+                                  "at 3 type hello  world \n"
+                                  "# at 4 back\n"
+                                  "at 0 back",
+                                  events, error))
+      << error;
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].kind, "tap");
+  EXPECT_FLOAT_EQ(events[0].x, 270);
+  EXPECT_EQ(events[1].text, "menu/shop");
+  EXPECT_EQ(events[2].text, "hello  world");
+  EXPECT_EQ(events[3].at, 0);
+}
+
+// The scripts of a long automated run are read and played in time proportional to their length.
+TEST(InputScript, ManyEventsLoadAndPlayInOrder) {
+  TestApp app;
+  std::string script;
+  const int n = 100000;
+  for (int i = 0; i < n; ++i) script += "at " + std::to_string(i % 2 == 0 ? 0.0 : 0.5) + " back\n";
+  std::string error;
+  ASSERT_TRUE(app.device().LoadScript(script, error)) << error;
+  EXPECT_EQ(app.device().pendingEvents(), static_cast<size_t>(n));
+  app.Step();
+  EXPECT_EQ(app.device().pendingEvents(), static_cast<size_t>(n / 2));  // every event at 0 in the first frame
 }

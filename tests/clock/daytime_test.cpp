@@ -9,8 +9,9 @@
 namespace {
 struct DaytimeCase {
   const char* name;
-  const char* line;  // nullptr: the port refuses connections
+  std::string line;
   bool synced;
+  bool refused = false;  // the port refuses connections
 };
 
 void PrintTo(const DaytimeCase& c, std::ostream* os) {
@@ -27,7 +28,7 @@ TEST_P(DaytimeFallback, Answer) {
   TimeServer::daytimeTimeoutMs = 300;
   ScriptedNtpPeer silent;
   std::unique_ptr<DaytimePeer> peer;
-  if (GetParam().line) {
+  if (!GetParam().refused) {
     peer = std::make_unique<DaytimePeer>(GetParam().line);
     TimeServer::daytimeServer = peer->address();
   } else {
@@ -44,8 +45,9 @@ TEST_P(DaytimeFallback, Answer) {
   EXPECT_TRUE(TimeServer::nistTried);
   EXPECT_EQ(TimeServer::succeeded, GetParam().synced);
   if (GetParam().synced) {
-    EXPECT_EQ(TimeServer::ntpDate, DateTime(2023, 1, 1, 22, 4, 5));  // 03:04:05 UTC on the 2nd, at UTC-5
-    EXPECT_TRUE(app.Logged("TCP SYNCED Server=2023/01/01 22:04:05 Local="));
+    const DateTime local = RecentUtc().AddHours(3 - 5).AddMinutes(4).AddSeconds(5);  // 03:04:05 UTC at UTC-5
+    EXPECT_EQ(TimeServer::ntpDate, local);
+    EXPECT_TRUE(app.Logged("TCP SYNCED Server=" + local.ToString() + " Local="));
   } else {
     EXPECT_TRUE(app.Logged("NTP時刻取得できず retryInterval=3"));
   }
@@ -54,8 +56,9 @@ TEST_P(DaytimeFallback, Answer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, DaytimeFallback,
-    ::testing::Values(DaytimeCase{"Nist", "\n60311 23-01-02 03:04:05 00 0 0 512.3 UTC(NIST) * \n", true},
-                      DaytimeCase{"Unhealthy", "\n60311 23-01-02 03:04:05 00 0 4 0.0 UTC(NIST) *\n", false},
+    ::testing::Values(DaytimeCase{"Nist", NistLine(RecentUtc().AddSeconds(3 * 3600 + 4 * 60 + 5)), true},
+                      DaytimeCase{"Unhealthy", NistLine(RecentUtc(), 4), false},
+                      DaytimeCase{"TooOld", "\n59946 23-01-02 03:04:05 00 0 0 512.3 UTC(NIST) * \n", false},
                       DaytimeCase{"Malformed", "Mon Jan  2 03:04:05 2023\r\n", false}, DaytimeCase{"Empty", "", false},
-                      DaytimeCase{"Refused", nullptr, false}),
+                      DaytimeCase{"Refused", "", false, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -12,7 +13,9 @@
 #include "support/time_peers.h"
 
 namespace {
-constexpr uint32_t NTP_2023 = 3881520000u;  // 2023-01-01 00:00:00 UTC
+// Midnight UTC after this build: answers must not be older than the program.
+const DateTime RECENT = RecentUtc();
+const uint32_t NTP_RECENT = NtpSeconds(RECENT);
 
 ScriptedNtpPeer::Reply Answer(uint32_t seconds, uint32_t fraction) {
   return [=](const std::vector<uint8_t>&) { return NtpAnswer(seconds, fraction); };
@@ -61,7 +64,7 @@ class TimeServerTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(TimeServerTest, FirstSyncOnSecondFrameTrustsServerOverDeviceClock) {
-  ScriptedNtpPeer peer(Answer(NTP_2023, 1u << 31));
+  ScriptedNtpPeer peer(Answer(NTP_RECENT, 1u << 31));
   Build({peer.address(), peer.address()});
 
   app.Step();
@@ -78,10 +81,15 @@ TEST_F(TimeServerTest, FirstSyncOnSecondFrameTrustsServerOverDeviceClock) {
   EXPECT_TRUE(UIManager::IsInited());
   Finish();
 
-  EXPECT_EQ(peer.lastRequest(), time_protocols::BuildNtpRequest());
+  // A version-1 client request whose Transmit Timestamp carries a nonce.
+  const std::vector<uint8_t> request = peer.lastRequest();
+  ASSERT_EQ(request.size(), 48u);
+  EXPECT_EQ(request[0], 0x0B);
+  EXPECT_EQ(std::count(request.begin() + 1, request.begin() + 40, 0), 39);
+  EXPECT_NE(std::count(request.begin() + 40, request.end(), 0), 8);
   ASSERT_TRUE(TimeServer::succeeded);
-  EXPECT_EQ(TimeServer::ntpDate, DateTime(2023, 1, 1, 9, 0, 0, 500));  // UTC+9
-  EXPECT_TRUE(app.Logged("UDP SYNCED Server=2023/01/01 09:00:00 Local="));
+  EXPECT_EQ(TimeServer::ntpDate, RECENT.AddHours(9).AddMilliseconds(500));  // UTC+9
+  EXPECT_TRUE(app.Logged("UDP SYNCED Server=" + RECENT.AddHours(9).ToString() + " Local="));
   EXPECT_TRUE(app.Logged("CheckGrowUp showPopup=True"));
   EXPECT_GE(DataManager::start_time.Get(), TimeServer::ntpDate);  // the tank's first day, from the server
   EXPECT_LT(DataManager::start_time.Get(), TimeServer::ntpDate.AddSeconds(1));
@@ -110,6 +118,8 @@ struct BadAnswer {
   const char* name;
   ScriptedNtpPeer::Reply reply;
   bool fromOtherPort = false;
+  bool echoNonce = true;
+  int copies = 1;
 };
 
 void PrintTo(const BadAnswer& b, std::ostream* os) {
@@ -120,6 +130,8 @@ class TimeServerBadAnswer : public TimeServerTest, public ::testing::WithParamIn
 
 TEST_P(TimeServerBadAnswer, IsNoAnswer) {
   ScriptedNtpPeer peer(GetParam().reply, GetParam().fromOtherPort);
+  peer.SetEchoNonce(GetParam().echoNonce);
+  peer.SetCopies(GetParam().copies);
   Build({peer.address()});
   app.Step(2);
   Finish();
@@ -129,26 +141,42 @@ TEST_P(TimeServerBadAnswer, IsNoAnswer) {
   EXPECT_TRUE(notice->activeSelf());
   EXPECT_TRUE(app.Logged("NTP時刻取得できず retryInterval=3"));
   EXPECT_FALSE(app.Logged("SYNCED"));
+  EXPECT_FALSE(std::filesystem::exists(app.dataDir() + "/PondrelData.svk"));  // no first day stored
+  EXPECT_LE(app.CountLogged("NTP: ignored"), 2);                              // a flood is told in two lines
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Datagrams, TimeServerBadAnswer,
-    ::testing::Values(BadAnswer{"Short",
-                                [](const std::vector<uint8_t>&) {
-                                  auto d = NtpAnswer(NTP_2023, 0);
-                                  d.resize(47);
-                                  return d;
-                                }},
-                      BadAnswer{"KissOfDeath",
-                                [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_2023, 0, 4, 0); }},
-                      BadAnswer{"ZeroTimestamp", [](const std::vector<uint8_t>&) { return NtpAnswer(0, 0); }},
-                      BadAnswer{"ClientMode", [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_2023, 0, 3); }},
-                      BadAnswer{"FromAnotherPort", Answer(NTP_2023, 0), true}, BadAnswer{"Silent", {}}),
+    ::testing::Values(
+        BadAnswer{"Short",
+                  [](const std::vector<uint8_t>&) {
+                    auto d = NtpAnswer(NTP_RECENT, 0);
+                    d.resize(47);
+                    return d;
+                  }},
+        BadAnswer{"KissOfDeath", [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_RECENT, 0, 4, 0); }},
+        BadAnswer{"ZeroTimestamp", [](const std::vector<uint8_t>&) { return NtpAnswer(0, 0); }},
+        BadAnswer{"ClientMode", [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_RECENT, 0, 3); }},
+        BadAnswer{"FromAnotherPort", Answer(NTP_RECENT, 0), true}, BadAnswer{"Silent", {}},
+        BadAnswer{"LeapIndicator3", [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_RECENT, 0, 4, 2, 0, 3); }},
+        BadAnswer{"Stratum16", [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_RECENT, 0, 4, 16); }},
+        BadAnswer{"Version0", [](const std::vector<uint8_t>&) { return NtpAnswer(NTP_RECENT, 0, 4, 2, 0, 0, 0); }},
+        BadAnswer{"OneSecondAfter1900", Answer(1, 0)},
+        BadAnswer{"RandomBytesInServerMode",
+                  [](const std::vector<uint8_t>&) {
+                    std::vector<uint8_t> d(48);
+                    for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint8_t>(i * 151 + 7);
+                    d[0] = 0x24, d[1] = 3;  // version 4, server, stratum 3: only the origin is wrong
+                    for (int i = 0; i < 4; ++i) d[40 + i] = static_cast<uint8_t>(NTP_RECENT >> (24 - 8 * i));
+                    return d;
+                  },
+                  false, false},
+        BadAnswer{"FloodFromAnotherPort", Answer(NTP_RECENT, 0), true, true, 3000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimeServerTest, SilentServersRetryDoublingAlternateAndFallBackOnce) {
   ScriptedNtpPeer first, second;
-  DaytimePeer daytime("60310 23-01-02 03:04:05 00 0 1 42.5 UTC(NIST) *\n");  // unhealthy
+  DaytimePeer daytime(NistLine(RECENT, 1));  // unhealthy
   TimeServer::daytimeServer = daytime.address();
   Build({first.address(), second.address()});
   app.Step(2);
@@ -225,7 +253,7 @@ TEST_F(TimeServerTest, PollEndsOnceSynchronised) {
   app.Step(2);
   Finish();
   ASSERT_TRUE(clock->connectivityPollRunning());
-  peer.SetReply(Answer(NTP_2023, 0));
+  peer.SetReply(Answer(NTP_RECENT, 0));
   EXPECT_NEAR(NextAttemptAfter(), 3.0, 0.04);
   Finish();
   ASSERT_TRUE(TimeServer::succeeded);
@@ -256,7 +284,7 @@ TEST_F(TimeServerTest, ResumeResynchronisesOnlyAfterStartUp) {
 }
 
 TEST_F(TimeServerTest, HourlyGrowthCheckAfterEachSuccess) {
-  ScriptedNtpPeer peer(Answer(NTP_2023, 0));
+  ScriptedNtpPeer peer(Answer(NTP_RECENT, 0));
   Build({peer.address()});
   app.Step(2);
   Finish();
@@ -268,12 +296,12 @@ TEST_F(TimeServerTest, HourlyGrowthCheckAfterEachSuccess) {
 
   // A new success restarts the hour.
   app.RunSeconds(1800);
-  peer.SetReply(Answer(NTP_2023 + 86400, 0));
+  peer.SetReply(Answer(NTP_RECENT + 86400, 0));
   clock->SyncDate();
   Finish();
   EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=True"), 2);
-  EXPECT_EQ(TimeServer::ntpDate, DateTime(2023, 1, 2, 9, 0, 0));
-  EXPECT_EQ(DataManager::start_time.Get().Date(), DateTime(2023, 1, 1));  // kept from the first success
+  EXPECT_EQ(TimeServer::ntpDate, RECENT.AddDays(1).AddHours(9));
+  EXPECT_EQ(DataManager::start_time.Get().Date(), RECENT);  // kept from the first success
   app.RunSeconds(3599.8);
   EXPECT_EQ(app.CountLogged("CheckGrowUp showPopup=False"), 1);
   app.RunSeconds(0.3);
@@ -293,7 +321,7 @@ TEST_F(TimeServerTest, DestroyedWhileRequestingDoesNotWaitForTheNetwork) {
 }
 
 TEST_F(TimeServerTest, AFailingStoreDuringTheSyncStillFinishesIt) {
-  ScriptedNtpPeer peer(Answer(NTP_2023, 1u << 31));
+  ScriptedNtpPeer peer(Answer(NTP_RECENT, 1u << 31));
   // The store's temporary file is taken by a folder: reads work, every store fails.
   std::filesystem::create_directory(app.dataDir() + "/PondrelData.svk.tmp");
   Build({peer.address(), peer.address()});

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <thread>
+
+#include "clock/time_server.h"
 #include "platform/render/camera.h"
 #include "screens/screen_fixture.h"
 #include "state/data_manager.h"
+#include "support/time_peers.h"
 
 namespace {
 // The stored sound choices are written before the scene starts.
@@ -42,4 +47,28 @@ TEST(UIManagerFov, WidensTheViewForPortraitScreens) {
     ui->UpdateFov();
     EXPECT_NEAR(cam->fieldOfView, fov, 1e-4) << aspect;
   }
+}
+
+// A save file that exists but cannot be read fails the start-up's reads; the start-up still runs once, so
+// the time servers get one request, not one a frame.
+TEST(UIManagerStartUp, RunsOnceWhenTheSaveFileCannotBeRead) {
+  TestApp app;
+  std::filesystem::create_directory(app.dataDir() + "/PondrelData.svk");
+  ScriptedNtpPeer peer([](const std::vector<uint8_t>&) { return NtpAnswer(NtpSeconds(RecentUtc()), 0); });
+  TimeServer::serverList = {peer.address()};
+  TimeServer::udpTimeoutMs = 150;
+  TimeServer::daytimeTimeoutMs = 50;
+  TimeServer::daytimeServer = "127.0.0.1:" + std::to_string(ClosedTcpPort());
+  app.scene().Build([] {
+    GameObject* go = GameObject::Create("UIManager");
+    go->AddComponent<UIManager>();
+    go->AddComponent<TimeServer>();
+  });
+  for (int frame = 0; frame < 60; ++frame) {
+    app.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // lets each request finish in real time
+  }
+  EXPECT_EQ(app.CountLogged("resolutionChanged"), 1);
+  EXPECT_EQ(peer.requests(), 1);
+  EXPECT_TRUE(app.Logged("PondrelData.svk: cannot read the save file (it is a folder, not a file)"));
 }

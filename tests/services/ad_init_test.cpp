@@ -8,7 +8,6 @@
 #include "support/time_peers.h"
 
 namespace {
-constexpr uint32_t NTP_2023 = 3881520000u;  // 2023-01-01 00:00:00 UTC
 
 class AdInitTest : public RewardedVideoTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -37,7 +36,7 @@ TEST_P(AdInitTest, TheFirstSynchronisationStartsTheVideosAndAFailedStartIsReport
     app.Step();
   };
   finish();  // the start-up attempt, against servers that are not there
-  ScriptedNtpPeer peer([](const std::vector<uint8_t>&) { return NtpAnswer(NTP_2023, 0); });
+  ScriptedNtpPeer peer([](const std::vector<uint8_t>&) { return NtpAnswer(NtpSeconds(RecentUtc()), 0); });
   TimeServer::serverList = {peer.address()};
   AnalyticsManager::instance()->Initialize();
   LocalAnalytics::Get().WaitIdle();

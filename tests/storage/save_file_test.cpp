@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,13 @@ TEST(SaveFile, UnreadableFileIsKeptAsideAndReported) {
        [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
       {"unreadable at a store", "{\"UserGold\": {", [](SaveFile& s) { s.SaveInt("BGM", 2); }},
       {"nested too deeply", "{\"x\":" + std::string(20000, '[') + std::string(20000, ']') + "}", intRead},
+      {"a float's type name on an int", R"({"UserGold": {"__type": "float", "value": 300}})", intRead},
+      {"no type name", R"({"UserGold": {"value": 300}})", intRead},
+      {"a bool's type name on a date", R"({"feed_date": {"__type": "bool", "value": {"ticks": 5}}})",
+       [](SaveFile& s) { s.LoadDateTime("feed_date", DateTime()); }},
+      {"a scale beyond a float", R"({"player_fish_list": {"__type": "List", "value": [{"body_scale": 1e300}]}})",
+       [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
+      {"text after a NUL byte", std::string("{}\0{\"UserGold\": 1}", 18), intRead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,6 +170,110 @@ TEST(SaveFile, UnreadableFileIsKeptAsideAndReported) {
     EXPECT_EQ(ReadFile(*s.quarantinedPath()), c.content);
     EXPECT_EQ(SaveFile(path).LoadInt("UserGold", 0), 7);
   }
+}
+
+// A file this run has already stored into is kept aside as it was first read, not with the additions.
+TEST(SaveFile, KeptCopyIsTheFileAsReadEvenAfterAStore) {
+  TempDir dir;
+  const std::string path = dir.File("PondrelData.svk");
+  const std::string original =
+      R"({"UserGold": {"__type": "int", "value": "lots"}, "BGM": {"__type": "int", "value": 2}})";
+  WriteFile(path, original);
+  SaveFile s(path);
+  EXPECT_EQ(s.LoadInt("BGM", 1), 2);
+  s.SaveDateTime("start_time", DateTime(2027, 1, 1));  // the first day, offered before the bad member is met
+  EXPECT_THROW(s.LoadInt("UserGold", 0), SaveFileError);
+  ASSERT_TRUE(s.quarantinedPath().has_value());
+  EXPECT_EQ(ReadFile(*s.quarantinedPath()), original);
+  EXPECT_FALSE(fs::exists(path));  // the next store starts a new file
+  s.SaveInt("UserGold", 7);
+  EXPECT_EQ(SaveFile(path).LoadInt("UserGold", 0), 7);
+  EXPECT_FALSE(SaveFile(path).KeyExists("start_time"));
+  EXPECT_EQ(ReadFile(*s.quarantinedPath()), original);
+}
+
+// What is not a regular file is refused by its type before it is opened for reading (a FIFO would hang the
+// game, /dev/zero would fill the memory), reported with the file's name, left where it is, and not tried
+// again while it stays the same.
+TEST(SaveFile, SpecialFilesAreRefusedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+  } cases[] = {
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+      {"a symlink loop", [](const std::string& p) { fs::create_symlink(p, p); }},
+      {"a file we may not read",
+       [](const std::string& p) {
+         WriteFile(p, "{}");
+         fs::permissions(p, fs::perms::none);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "a file we may not read" && geteuid() == 0) continue;  // root reads anyway
+    TempDir dir;
+    const std::string path = dir.File("PondrelData.svk");
+    c.make(path);
+    SaveFile s(path);
+    std::string first;
+    try {
+      s.LoadInt("UserGold", 0);
+      ADD_FAILURE() << "no error";
+    } catch (const SaveFileError& e) {
+      first = e.what();
+      EXPECT_EQ(first.rfind("PondrelData.svk: cannot read the save file (", 0), 0u) << first;
+      EXPECT_FALSE(e.unreadable());
+    }
+    EXPECT_THROW(s.SaveInt("UserGold", 1), SaveFileError);
+    try {
+      s.LoadBool("waterSound", true);
+    } catch (const SaveFileError& e) {
+      EXPECT_EQ(first, e.what());
+    }
+    EXPECT_FALSE(s.quarantinedPath().has_value());
+    EXPECT_TRUE(fs::is_symlink(path) || fs::exists(path));
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"PondrelData.svk"});
+  }
+}
+
+// A file larger than the game could have written is kept aside whole without being read into memory.
+TEST(SaveFile, OversizedFileIsKeptAsideUnread) {
+  TempDir dir;
+  const std::string path = dir.File("PondrelData.svk");
+  WriteFile(path, "{\"x\": \"" + std::string(SaveFile::SAVE_MAX_BYTES, 'a') + "\"}");
+  SaveFile s(path);
+  try {
+    s.LoadInt("UserGold", 0);
+    ADD_FAILURE() << "no error";
+  } catch (const SaveFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("PondrelData.svk: the save file is unreadable: it is larger than"),
+              std::string::npos)
+        << e.what();
+    EXPECT_TRUE(e.unreadable());
+  }
+  ASSERT_TRUE(s.quarantinedPath().has_value());
+  EXPECT_EQ(fs::file_size(*s.quarantinedPath()), SaveFile::SAVE_MAX_BYTES + 9);
+  EXPECT_FALSE(s.ReadRaw().has_value());  // the way is clear for a new file
+}
+
+// A file of very many members (another program's, or a mutated one) loads in time proportional to its size
+// and survives a store and a reload unchanged.
+TEST(SaveFile, WideFilesLoadAndRoundTrip) {
+  TempDir dir;
+  const std::string path = dir.File("PondrelData.svk");
+  std::string text = "{";
+  const int n = 100000;
+  for (int i = 0; i < n; ++i)
+    text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":{\"__type\":\"int\",\"value\":" + std::to_string(i) + "}";
+  WriteFile(path, text + "}");
+  SaveFile s(path);
+  EXPECT_EQ(s.LoadInt("k99999", 0), 99999);
+  s.SaveInt("UserGold", 5);
+  SaveFile fresh(path);
+  for (int i : {0, 1, 50000, n - 1}) EXPECT_EQ(fresh.LoadInt("k" + std::to_string(i), -1), i);
+  EXPECT_EQ(fresh.LoadInt("UserGold", 0), 5);
 }
 
 TEST(SaveFile, TextThatIsNotUtf8IsStoredWithReplacementCharacters) {
@@ -237,7 +349,9 @@ TEST(SaveFile, SurvivesKillsAtAnyMoment) {
   std::mt19937 rng(12345);
   std::uniform_int_distribution<int> delayUs(0, 2500);
   int64_t lastSeen = 0;
-  constexpr int KILLS = 220;
+  // scripts/soak raises the count; the default keeps the test quick.
+  const char* soak = std::getenv("PONDREL_SOAK_KILLS");
+  const int KILLS = soak ? std::max(1, std::atoi(soak)) : 220;
   for (int round = 0; round < KILLS; ++round) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -26,16 +28,37 @@
 // Seconds from 1900-01-01 to 1970-01-01.
 constexpr uint32_t NTP_UNIX_OFFSET = 2208988800u;
 
-// A server answer with the given transmit timestamp; the other fields as a healthy server sets them.
-inline std::vector<uint8_t> NtpAnswer(uint32_t seconds, uint32_t fraction, int mode = 4, int stratum = 2) {
+// A day no true answer can precede: midnight UTC the day after this build.
+inline DateTime RecentUtc() {
+  return time_protocols::EarliestTrustedTime().AddDays(1);
+}
+// An NTP seconds field (since 1900-01-01 UTC) of a UTC date-time.
+inline uint32_t NtpSeconds(DateTime utc) {
+  return static_cast<uint32_t>((utc - DateTime(1900, 1, 1)).Ticks() / TimeSpan::TicksPerSecond);
+}
+
+// A server answer with the given transmit timestamp; the other fields as a healthy server sets them. The
+// Origin Timestamp is `nonce` (ScriptedNtpPeer fills in the request's when it is left at 0).
+inline std::vector<uint8_t> NtpAnswer(uint32_t seconds, uint32_t fraction, int mode = 4, int stratum = 2,
+                                      uint64_t nonce = 0, int leap = 0, int version = 1) {
   std::vector<uint8_t> d(48, 0);
-  d[0] = static_cast<uint8_t>((1 << 3) | mode);
+  d[0] = static_cast<uint8_t>((leap << 6) | (version << 3) | mode);
   d[1] = static_cast<uint8_t>(stratum);
   for (int i = 0; i < 4; ++i) {
     d[40 + i] = static_cast<uint8_t>(seconds >> (24 - 8 * i));
     d[44 + i] = static_cast<uint8_t>(fraction >> (24 - 8 * i));
   }
+  for (int i = 0; i < 8; ++i) d[24 + i] = static_cast<uint8_t>(nonce >> (56 - 8 * i));
   return d;
+}
+
+// A NIST daytime line for a UTC time, with its Modified Julian Day and the given health flag.
+inline std::string NistLine(DateTime utc, int health = 0) {
+  char line[96];
+  std::snprintf(line, sizeof line, "\n%d %02d-%02d-%02d %02d:%02d:%02d 00 0 %d 512.3 UTC(NIST) * \n",
+                (utc.Date() - DateTime(1858, 11, 17)).Days(), utc.Year() % 100, utc.Month(), utc.Day(), utc.Hour(),
+                utc.Minute(), utc.Second(), health);
+  return line;
 }
 
 // A UDP peer on 127.0.0.1 that answers each request with what `reply` returns (nothing when empty), from
@@ -66,6 +89,10 @@ class ScriptedNtpPeer {
     std::lock_guard lock(mutex_);
     reply_ = std::move(reply);
   }
+  // Off: answers go out exactly as `reply` makes them, as from a peer that never saw the request.
+  void SetEchoNonce(bool echo) { echo_ = echo; }
+  // Each answer sent this many times (a flood).
+  void SetCopies(int n) { copies_ = n; }
 
  private:
   void Run() {
@@ -80,13 +107,20 @@ class ScriptedNtpPeer {
         last_ = data;
         if (reply_) answer = reply_(data);
       }
+      // As a real server does, echo the request's Transmit Timestamp as the answer's Origin Timestamp.
+      const bool noOrigin = answer.size() >= 32 &&
+                            std::all_of(answer.begin() + 24, answer.begin() + 32, [](uint8_t b) { return b == 0; });
+      if (echo_ && noOrigin && data.size() >= 48) std::copy(data.begin() + 40, data.begin() + 48, answer.begin() + 24);
       requests_++;
-      if (!answer.empty()) (fromOtherPort_ ? other_ : sock_).SendTo(answer, from, error);
+      for (int i = copies_.load(); i > 0 && !answer.empty(); --i)
+        (fromOtherPort_ ? other_ : sock_).SendTo(answer, from, error);
     }
   }
   UdpSocket sock_, other_;
   Reply reply_;
   bool fromOtherPort_;
+  std::atomic<bool> echo_{true};
+  std::atomic<int> copies_{1};
   std::mutex mutex_;
   std::vector<uint8_t> last_;
   std::atomic<int> requests_{0};
@@ -183,8 +217,9 @@ class ChronyServer {
     while (std::chrono::steady_clock::now() < until) {
       std::vector<uint8_t> answer;
       Endpoint from;
-      s.SendTo(time_protocols::BuildNtpRequest(), to, error);
-      if (s.ReceiveFrom(answer, from, error) && time_protocols::ParseNtpTransmitTime(answer)) {
+      const uint64_t nonce = time_protocols::NewNtpNonce();
+      s.SendTo(time_protocols::BuildNtpRequest(nonce), to, error);
+      if (s.ReceiveFrom(answer, from, error) && time_protocols::ParseNtpTransmitTime(answer, nonce)) {
         ready_ = true;
         break;
       }

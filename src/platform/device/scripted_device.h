@@ -11,8 +11,12 @@
 //   at 5 background / at 9 foreground
 //   at 6 resize 960 540         a new window shape (a rotation)
 //   at 7 type hello world       text typed into the focused field
-// Blank lines and lines starting with # are skipped.
+// Blank lines are skipped, and a word starting with # begins a comment to the end of the line (so text to
+// click or type cannot start a word with #). Lines end with LF or CRLF; times run from 0 to 1e7 s.
+// Anything after an event's arguments is an error, as is a file that is not a regular file of at most
+// MAX_SCRIPT_BYTES.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +34,12 @@ class ScriptedDevice : public Device, public AppBackend {
   };
 
   explicit ScriptedDevice(App* app = nullptr) : app_(app) {}
-  // Parses a script; on a bad line returns false and says which line and why in `error`.
+  static constexpr size_t MAX_SCRIPT_BYTES = 64u << 20;
+
+  // Parses a script into events in file order; on a bad line returns false, leaves `events` empty and says
+  // which line and why in `error`. Linear in the length of the text.
+  static bool ParseScript(const std::string& text, std::vector<Event>& events, std::string& error);
+  // Parses and schedules a script; a bad script schedules nothing.
   bool LoadScript(const std::string& text, std::string& error);
   bool LoadScriptFile(const std::string& path, std::string& error);
   void Schedule(Event e);
@@ -71,7 +80,7 @@ class ScriptedDevice : public Device, public AppBackend {
   void Fire(const Event& e);
 
   App* app_;
-  std::vector<Event> events_;  // sorted by time
+  std::multimap<double, Event> events_;  // by time; events of the same time in the order they came
   float battery_ = -1.f;
   BatteryStatus batteryStatus_ = BatteryStatus::Unknown;
   std::optional<std::string> language_;

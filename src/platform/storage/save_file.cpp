@@ -10,10 +10,16 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
+#include "core/bounded_file.h"
+#include "core/json_depth.h"
 #include "core/paths.h"
 
-using Json = nlohmann::ordered_json;
+// A map-backed document: parsing and lookups stay O(log n) per member however many a file holds (an
+// insertion-ordered one searches linearly, which made a wide file quadratic to load). Members are written in
+// key order, which keeps "__type" before "value".
+using Json = nlohmann::json;
 
 namespace {
 // Far deeper than any value the game stores (a fish list is four levels).
@@ -40,12 +46,15 @@ std::string Errno() {
   return std::strerror(errno);
 }
 
-// Which file the cached document came from: a rename gives a new inode, so a replaced file never matches.
+// Which file the cached document came from: a rename gives a new inode, so a replaced file never matches;
+// the change time also moves with a new mode or owner, so a file made readable again is tried again.
 struct Identity {
   dev_t dev = 0;
   ino_t ino = 0;
+  mode_t mode = 0;
   off_t size = 0;
   int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
   bool operator==(const Identity&) const = default;
 };
 
@@ -55,30 +64,26 @@ std::optional<Identity> StatFile(const std::string& path, std::string& error) {
     if (errno != ENOENT) error = Errno();
     return std::nullopt;
   }
-  return Identity{st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  return Identity{st.st_dev,
+                  st.st_ino,
+                  st.st_mode,
+                  st.st_size,
+                  int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                  int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
-bool ReadWhole(const std::string& path, std::string& out, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = Errno();
-    return false;
-  }
-  out.clear();
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = Errno();
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, size_t(n));
-  }
-  ::close(fd);
-  return true;
+// The "__type" texts a reader accepts for each stored type: ours, and the names other writers of the same
+// container give them.
+bool TypeNameIs(const std::string& name, const char* ours) {
+  const std::string_view t(ours);
+  if (name == t) return true;
+  if (t == TYPE_INT) return name == "System.Int32" || name == "Int32";
+  if (t == TYPE_BOOL) return name == "System.Boolean" || name == "Boolean";
+  if (t == TYPE_STRING) return name == "System.String" || name == "String";
+  if (t == TYPE_DATE) return name == "System.DateTime";
+  if (t == TYPE_FISH_LIST)
+    return name == "List" || name.rfind("List<", 0) == 0 || name.rfind("System.Collections.Generic.List", 0) == 0;
+  return false;
 }
 
 std::string Stamp() {
@@ -126,7 +131,12 @@ std::optional<DateTime> AsDate(const Json& v) {
 // A scale. JSON has no NaN or infinity (the writer emits null for them), so null reads back as NaN and the
 // record survives a round trip; the game skips such a fish.
 std::optional<float> AsScale(const Json& v) {
-  if (v.is_number()) return static_cast<float>(v.get<double>());
+  if (v.is_number()) {
+    // Beyond a float the value would turn infinite here and come back as NaN after a store.
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return std::nullopt;
+    return static_cast<float>(d);
+  }
   if (v.is_null()) return std::numeric_limits<float>::quiet_NaN();
   return std::nullopt;
 }
@@ -142,6 +152,14 @@ struct SaveFile::Doc {
   Json root = Json::object();
   std::optional<Identity> identity;  // of the file the root was read from; nullopt = no file
   bool valid = false;
+  // The file's bytes as read, and whether this run has stored into it since: a file found unreadable after
+  // that is kept aside as it was read, not with this run's additions.
+  std::optional<std::string> original;
+  bool storedSince = false;
+  // A file that cannot be read at all is reported with the same error until it changes, without touching it.
+  std::optional<Identity> reading;    // the file being read
+  std::optional<Identity> failedFor;  // the file `failure` belongs to
+  std::string failure;
 };
 
 SaveFile::SaveFile(std::string path) : path_(std::move(path)), doc_(std::make_unique<Doc>()) {}
@@ -159,31 +177,52 @@ bool SaveFile::FileExists() const {
 SaveFile::Doc& SaveFile::Document() {
   std::string error;
   const auto id = StatFile(path_, error);
-  if (!error.empty()) throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+  doc_->reading = std::nullopt;
+  if (!error.empty()) CannotRead(error);
   if (doc_->valid && doc_->identity == id) return *doc_;
+  if (id && doc_->failedFor == id) throw SaveFileError(doc_->failure, false);
   doc_->valid = false;
   doc_->root = Json::object();
   doc_->identity = std::nullopt;
+  doc_->original.reset();
+  doc_->storedSince = false;
   if (id) {
+    doc_->reading = id;
+    // A folder, a FIFO or a device is not a save file; it is left where it is.
+    if (S_ISDIR(id->mode)) CannotRead("it is a folder, not a file");
+    if (!S_ISREG(id->mode)) CannotRead("it is not a regular file");
     std::string text;
-    if (!ReadWhole(path_, text, error))
-      throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
-    // Nesting beyond any the game writes is refused while parsing: copying or writing such a tree would
-    // recurse deep enough to overflow the stack.
-    bool tooDeep = false;
-    const Json::parser_callback_t depthGuard = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxDepth) tooDeep = true;
-      return !tooDeep;
-    };
-    Json parsed = Json::parse(text, depthGuard, /*allow_exceptions=*/false);
-    if (tooDeep) Unreadable("the content is nested too deeply");
+    switch (ReadBoundedFile(path_, SAVE_MAX_BYTES, text, error)) {
+      case FileRead::Ok: break;
+      case FileRead::Missing: doc_->valid = true; return *doc_;  // removed since the stat: no file
+      case FileRead::Refused: Unreadable(error);
+      case FileRead::Failed: CannotRead(error);
+    }
+    // A NUL would end the parse early and leave what follows unread; nesting beyond any the game writes
+    // would recurse deep enough to overflow the stack when copied or written.
+    if (text.find('\0') != std::string::npos) Unreadable("the content holds a NUL byte");
+    if (JsonNestingDepth(text, kMaxDepth) > kMaxDepth) Unreadable("the content is nested too deeply");
+    Json parsed;
+    try {
+      parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    } catch (const nlohmann::json::exception&) {
+      parsed = Json(Json::value_t::discarded);
+    }
     if (parsed.is_discarded()) Unreadable("the content is not JSON");
     if (!parsed.is_object()) Unreadable("the content is not a JSON object");
     doc_->root = std::move(parsed);
     doc_->identity = id;
+    doc_->original = std::move(text);
   }
   doc_->valid = true;
   return *doc_;
+}
+
+void SaveFile::CannotRead(const std::string& reason) {
+  doc_->valid = false;
+  doc_->failure = fileName() + ": cannot read the save file (" + reason + ")";
+  doc_->failedFor = doc_->reading;
+  throw SaveFileError(doc_->failure, false);
 }
 
 void SaveFile::Unreadable(const std::string& reason) {
@@ -192,12 +231,27 @@ void SaveFile::Unreadable(const std::string& reason) {
   for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n)
     kept = path_ + ".corrupt-" + Stamp() + "-" + std::to_string(n);
   std::string where;
-  if (::rename(path_.c_str(), kept.c_str()) == 0) {
+  bool keptOriginal = false;
+  if (doc_->original && doc_->storedSince) {
+    // This run has stored since the file was read: keep the bytes as they were read, then clear the way.
+    try {
+      WriteAtomically(kept, *doc_->original);
+      keptOriginal = true;
+    } catch (const SaveFileError&) {
+    }
+  }
+  if (keptOriginal) {
+    quarantined_ = kept;
+    where = "; it was kept as " + BaseName(kept);
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) where += " (the damaged file stays: " + Errno() + ")";
+  } else if (::rename(path_.c_str(), kept.c_str()) == 0) {
     quarantined_ = kept;
     where = "; it was kept as " + BaseName(kept);
   } else {
     where = "; it could not be moved aside (" + Errno() + ")";
   }
+  doc_->original.reset();
+  doc_->storedSince = false;
   throw SaveFileError(fileName() + ": the save file is unreadable: " + reason + where, true);
 }
 
@@ -205,13 +259,16 @@ void SaveFile::WrongType(const std::string& key, const char* expected) {
   Unreadable("the member \"" + key + "\" does not hold a " + expected);
 }
 
-const Json* SaveFile::Member(const std::string& key) {
+const Json* SaveFile::Member(const std::string& key, const char* typeName, const char* expected) {
   Doc& doc = Document();
   const auto it = doc.root.find(key);
   if (it == doc.root.end()) return nullptr;
-  if (!it->is_object()) WrongType(key, "typed value");
+  if (!it->is_object()) WrongType(key, expected);
+  const auto type = it->find("__type");
+  if (type == it->end() || !type->is_string() || !TypeNameIs(type->get<std::string>(), typeName))
+    WrongType(key, expected);
   const auto v = it->find("value");
-  if (v == it->end()) WrongType(key, "typed value");
+  if (v == it->end()) WrongType(key, expected);
   return &*v;
 }
 
@@ -220,7 +277,7 @@ bool SaveFile::KeyExists(const std::string& key) {
 }
 
 int32_t SaveFile::LoadInt(const std::string& key, int32_t defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_INT, "32-bit integer");
   if (!v) return defaultValue;
   const auto i = AsInt(*v);
   if (!i) WrongType(key, "32-bit integer");
@@ -228,21 +285,21 @@ int32_t SaveFile::LoadInt(const std::string& key, int32_t defaultValue) {
 }
 
 bool SaveFile::LoadBool(const std::string& key, bool defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_BOOL, "bool");
   if (!v) return defaultValue;
   if (!v->is_boolean()) WrongType(key, "bool");
   return v->get<bool>();
 }
 
 std::string SaveFile::LoadString(const std::string& key, const std::string& defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_STRING, "string");
   if (!v) return defaultValue;
   if (!v->is_string()) WrongType(key, "string");
   return v->get<std::string>();
 }
 
 DateTime SaveFile::LoadDateTime(const std::string& key, DateTime defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_DATE, "date-time");
   if (!v) return defaultValue;
   const auto d = AsDate(*v);
   if (!d) WrongType(key, "date-time");
@@ -250,7 +307,7 @@ DateTime SaveFile::LoadDateTime(const std::string& key, DateTime defaultValue) {
 }
 
 std::vector<FishRecord> SaveFile::LoadFishList(const std::string& key, const std::vector<FishRecord>& defaultValue) {
-  const Json* v = Member(key);
+  const Json* v = Member(key, TYPE_FISH_LIST, "list of fish");
   if (!v) return defaultValue;
   if (!v->is_array()) WrongType(key, "list of fish");
   std::vector<FishRecord> list;
@@ -290,7 +347,7 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
   doc.root[key] = std::move(entry);
   try {
     // Text that is not valid UTF-8 is written with replacement characters rather than failing the store.
-    WriteAtomically(doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
+    WriteAtomically(path_, doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
   } catch (...) {
     doc.valid = false;  // memory ran ahead of the disk: read the file again next time
     throw;
@@ -298,6 +355,7 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
   std::string error;
   doc.identity = StatFile(path_, error);
   doc.valid = doc.identity.has_value();
+  doc.storedSince = true;
 }
 
 void SaveFile::SaveInt(const std::string& key, int32_t value) {
@@ -346,14 +404,16 @@ void SaveFile::DeleteFile() {
 
 std::optional<std::string> SaveFile::ReadRaw() const {
   std::string text, error;
-  if (ReadWhole(path_, text, error)) return text;
-  if (errno == ENOENT) return std::nullopt;
-  throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+  switch (ReadBoundedFile(path_, SAVE_MAX_BYTES, text, error)) {
+    case FileRead::Ok: return text;
+    case FileRead::Missing: return std::nullopt;
+    default: throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
+  }
 }
 
 void SaveFile::ReplaceRaw(const std::string& bytes) {
   doc_->valid = false;
-  WriteAtomically(bytes);
+  WriteAtomically(path_, bytes);
 }
 
 void SaveFile::ReplaceRawKeeping(const std::string& bytes, const std::string& keptPath) {
@@ -362,13 +422,16 @@ void SaveFile::ReplaceRawKeeping(const std::string& bytes, const std::string& ke
 }
 
 std::optional<std::string> SaveFile::ContentProblem(const std::string& bytes) {
-  bool tooDeep = false;
-  const Json::parser_callback_t depthGuard = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-    if (depth > kMaxDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  const Json root = Json::parse(bytes, depthGuard, /*allow_exceptions=*/false);
-  if (tooDeep) return "the content is nested too deeply";
+  // The same limits as a read from disk, checked before parsing so that wide or deep content stays cheap.
+  if (bytes.size() > SAVE_MAX_BYTES) return "the content is larger than " + std::to_string(SAVE_MAX_BYTES) + " bytes";
+  if (bytes.find('\0') != std::string::npos) return "the content holds a NUL byte";
+  if (JsonNestingDepth(bytes, kMaxDepth) > kMaxDepth) return "the content is nested too deeply";
+  Json root;
+  try {
+    root = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  } catch (const nlohmann::json::exception&) {
+    root = Json(Json::value_t::discarded);
+  }
   if (root.is_discarded()) return "the content is not JSON";
   if (!root.is_object()) return "the content is not a JSON object";
   if (root.empty()) return "the content holds no value";
@@ -380,15 +443,15 @@ std::optional<std::string> SaveFile::ContentProblem(const std::string& bytes) {
     if (type == entry.end() || !type->is_string() || v == entry.end()) return bad("is not a typed value");
     const std::string t = type->get<std::string>();
     bool ok = false;
-    if (t == TYPE_INT)
+    if (TypeNameIs(t, TYPE_INT))
       ok = AsInt(*v).has_value();
-    else if (t == TYPE_BOOL)
+    else if (TypeNameIs(t, TYPE_BOOL))
       ok = v->is_boolean();
-    else if (t == TYPE_STRING)
+    else if (TypeNameIs(t, TYPE_STRING))
       ok = v->is_string();
-    else if (t == TYPE_DATE)
+    else if (TypeNameIs(t, TYPE_DATE))
       ok = AsDate(*v).has_value();
-    else if (t == TYPE_FISH_LIST) {
+    else if (TypeNameIs(t, TYPE_FISH_LIST)) {
       ok = v->is_array();
       for (const Json& f : ok ? *v : Json::array()) {
         if (!f.is_object()) ok = false;

@@ -10,10 +10,16 @@
 // atomically: the new content goes to a temporary file in the same folder, is flushed to the disk, and is
 // renamed over the old file, so a crash or a power loss leaves either the old or the new file.
 //
-// Bad data: a file that is not a JSON object, or a member read with the wrong type, throws SaveFileError
-// (its message names the file). Before throwing, the unreadable file is moved aside to
-// "<name>.corrupt-<yyyyMMdd-HHmmss>" so that no later store in this run can overwrite what the player had.
+// Bad data: a file that is not a JSON object (or is larger than SAVE_MAX_BYTES, holds a NUL byte or nests
+// deeper than the game ever writes), or a member read with the wrong type or whose "__type" names another
+// type, throws SaveFileError (its message names the file). Before throwing, the unreadable file is moved
+// aside to "<name>.corrupt-<yyyyMMdd-HHmmss>" so that no later store in this run can overwrite what the
+// player had; if this run has already stored into it, the bytes as first read are kept there instead.
 // A missing file or key is not an error: the caller's default is returned.
+//
+// Something other than a regular file at the path (a folder, a FIFO, a device) or a file the system will
+// not let us read throws SaveFileError too, without moving anything; the same error is thrown again
+// without touching the disk until the path changes.
 //
 // One SaveFile per path; main thread only. The parsed document is kept between calls and re-read only when
 // the file on disk changed.
@@ -48,6 +54,9 @@ struct FishRecord {
 
 class SaveFile {
  public:
+  // Far more than the game ever writes (a few kilobytes); a larger file is not ours.
+  static constexpr size_t SAVE_MAX_BYTES = 8u << 20;
+
   explicit SaveFile(std::string path);
   ~SaveFile();
   SaveFile(const SaveFile&) = delete;
@@ -102,9 +111,12 @@ class SaveFile {
 
  private:
   struct Doc;
-  const nlohmann::ordered_json* Member(const std::string& key);
-  void Store(const std::string& key, const char* typeName, nlohmann::ordered_json value);
+  // The "value" of a member whose "__type" names `typeName` (or nullptr when the key is missing).
+  const nlohmann::json* Member(const std::string& key, const char* typeName, const char* expected);
+  void Store(const std::string& key, const char* typeName, nlohmann::json value);
   Doc& Document();
+  // Throws the error of a file that cannot be read at all; Doc::reading says which file it was.
+  [[noreturn]] void CannotRead(const std::string& reason);
   [[noreturn]] void Unreadable(const std::string& reason);
   [[noreturn]] void WrongType(const std::string& key, const char* expected);
   void WriteAtomically(const std::string& bytes) { WriteAtomically(path_, bytes); }
