@@ -71,7 +71,9 @@ ParsedRequest ReadCloudRequest(const FormFields& fields, const std::optional<std
   int ops = 0;
   bool haveKey = false, haveUser = false, haveTime = false;
   std::string timestamp;
-  for (const auto& [name, value] : fields) {
+  for (const auto& field : fields) {
+    const std::string& name = field.first;
+    const std::string& value = field.second;
     // A field given twice is refused rather than guessed at.
     auto once = [&](bool& seen) {
       if (seen) out.problem = "the field " + name + " is repeated";
