@@ -30,8 +30,13 @@ void InstallGameHooks() {
     }
   };
   TankHooks::tankCovered = [] { return PopupWindow::isActive() || Shop::isActive || Options::isActive; };
-  // The feeding popup comes with the main screen's care actions; until then the moment is logged.
-  TankHooks::showFeedBonus = [] { Debug::Log("UIManager: ShowFeedBonus"); };
+  TankHooks::showFeedBonus = [] {
+    if (UIManager* ui = UIManager::instance()) ui->ShowFeedBonus();
+  };
+  // A new player's first fish goes into the tank as it is chosen.
+  UIManager::createFishBody = [](const std::shared_ptr<FishData>& fish) {
+    if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
+  };
   AdMobControl::showRewardEarnedPopupHook = [] { UIManager::ShowRewardEarnedPopup(); };
   Main::substrateChanged = [] {
     if (UIManager* ui = UIManager::instance()) ui->UpdateFloorPosition();

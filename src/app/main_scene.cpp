@@ -8,8 +8,12 @@
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
+#include "screens/main_screen_builder.h"
+#include "screens/menu.h"
+#include "screens/options.h"
 #include "screens/options_builder.h"
 #include "screens/popup_window.h"
+#include "screens/shop.h"
 #include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
 #include "services/analytics_manager.h"
@@ -28,12 +32,11 @@ void BuildMainScene() {
     GameObject* uiObject = GameObject::Create("UIManager");
     auto* ui = uiObject->AddComponent<UIManager>();
     auto* clock = uiObject->AddComponent<TimeServer>();
-    GameObject* netError = GameObject::Create("netErrorText", uiObject);
-    netError->SetActive(false);
-    clock->errorNotice = netError;
     ui->main = main;
     ui->floor = main->substrateObject->parent();
     ui->mainCamera = GameObject::Find("Main Camera")->GetComponent<Camera>();
+    ui->levelBound = GameObject::Find("Tank/LevelBound");
+    ui->food = TankBuilder::FoodTemplate();
 
     GameObject::Create("SoundManager")->AddComponent<SoundManager>();
     ServicesBuilder::Build();
@@ -45,10 +48,16 @@ void BuildMainScene() {
 
     // The screen canvas; the popup is its last child so it stays in front of every panel.
     GameObject* canvas = UiFactory::CreateCanvas("Canvas");
-    ui->cs = canvas->GetComponent<CanvasScaler>();
-    ShopBuilder::Build(canvas);
-    OptionsBuilder::Build(canvas, main);
+    MainScreenBuilder::Build(ui, canvas);
+    ui->shopObject = ShopBuilder::Build(canvas)->gameObject();
+    ui->optionsObject = OptionsBuilder::Build(canvas, main)->gameObject();
     PopupWindow::Create(canvas);
     DataTransferPopup::Create(canvas);  // keeps the popup window in front of it
+    // The clock shows the network notice while it cannot synchronise; the menu then moves up.
+    clock->errorNotice = ui->netErrorRT->gameObject();
+    Ref<Menu> menu(ui->menuObject->GetComponent<Menu>());
+    clock->menu = [menu] {
+      if (menu) menu->OnScreenRotation();
+    };
   });
 }

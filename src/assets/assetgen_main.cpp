@@ -7,6 +7,7 @@
 #include "assets/app_icon.h"
 #include "assets/dressing.h"
 #include "assets/fish_assets.h"
+#include "assets/menu_icons.h"
 #include "assets/sound_synth.h"
 #include "assets/sprites.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   bool ok = assets::WriteFishAssets(out);
   ok &= assets::WriteDressing(out);
   ok &= assets::WriteSprites(out);
+  ok &= assets::WriteMenuIcons(out);
   ok &= assets::WriteSounds(out);
   ok &= assets::WriteAppIcons(out);
   return ok ? 0 : 1;

@@ -47,6 +47,13 @@ void PopupWindow::Show(float delay, StartCallback start_callback, EndCallback en
                        bool showReward, float height) {
   PONDREL_ASSERT(window && btnOK && btnCancel && btnReward && cg,
                  "PopupWindow is not wired. Set cg, window and the three buttons when building the popup.");
+  if (txt) {
+    // The first line of the message, for the log of a run.
+    const std::string& m = txt->text;
+    const size_t from = m.find_first_not_of('\n');
+    const std::string line = from == std::string::npos ? "" : m.substr(from, m.find('\n', from) - from);
+    Debug::Log("PopupWindow: " + line + (_isActive ? " (replacing an open popup)" : ""));
+  }
   _isActive = true;
   _start_callback = std::move(start_callback);
   _end_callback = std::move(end_callback);
@@ -60,7 +67,7 @@ void PopupWindow::Show(float delay, StartCallback start_callback, EndCallback en
   const bool wide = rewardShown || (!showCancel && Utf16Length(_okText) >= 6);
   btnOK->sizeDelta = {wide ? 560.f : 296.f, 157.f};
   // The message keeps clear of the button rows.
-  if (txt) txt->rectTransform()->SetOffsetMin({50, rewardShown ? 430.f : 250.f});
+  if (txt) txt->rectTransform()->SetOffsetMin({36, rewardShown ? 430.f : 250.f});
 
   gameObject()->SetActive(true);
   cg->alpha = 0;
@@ -103,6 +110,7 @@ void PopupWindow::OnBackKey() {
 
 void PopupWindow::Close(CLOSE_TYPE type) {
   if (!_isActive) return;
+  Debug::Log("PopupWindow: closed with " + std::to_string(static_cast<int>(type)));
   gameObject()->SetActive(false);
   _isActive = false;
   // A copy: the callback may Show the next popup, which replaces _end_callback while it runs.
@@ -126,14 +134,20 @@ PopupWindow* PopupWindow::Create(GameObject* canvas) {
   RectTransform* windowRT = panel->rectTransform();
 
   // The message fills the panel above the button row, whatever height the caller picks.
-  Text* message = UiFactory::CreateText("Text", panel->gameObject(), "", 52, {0, 0});
+  // 40 units hold the longest message (the instruction, in either language) above the button row of an
+  // 800-high window.
+  Text* message = UiFactory::CreateText("Text", panel->gameObject(), "", 40, {0, 0});
   RectTransform* textRT = message->rectTransform();
   textRT->SetAnchors({0, 0}, {1, 1});
-  textRT->SetOffsetMin({50, 250});
-  textRT->SetOffsetMax({-50, -50});
+  textRT->SetOffsetMin({36, 250});
+  textRT->SetOffsetMax({-36, -50});
   message->color = Color::White();
 
   Image* thumb = UiFactory::CreatePanel("thumbnail", panel->gameObject(), {256, 256}, Color::White());
+  // Callers place the picture about the panel's centre; it stands in the upper half, above the line that
+  // their leading line breaks leave free for it.
+  thumb->rectTransform()->anchoredPosition = {0, 150};
+  thumb->raycastTarget = false;
   thumb->preserveAspect = true;
   thumb->gameObject()->SetActive(false);
 

@@ -12,14 +12,18 @@
 
 namespace {
 
-// Gold, two fish (arrived 2025-12-22), two substrates and one ornament bought, in the given language.
+// Gold, two fish (arrived 2025-12-22), two substrates and one ornament bought, in the given language, by a
+// returning player of this version.
 void WriteSave(const std::string& dir, const std::string& language) {
   std::system(("mkdir -p " + dir).c_str());
   std::ofstream(dir + "/PondrelData.svk")
       << R"({"language":{"__type":"string","value":")" << language << R"("},)"
       << R"("UserGold":{"__type":"int","value":12345},"SubstrateMax":{"__type":"int","value":2},)"
       << R"("substrate":{"__type":"int","value":2},"DecoMax":{"__type":"int","value":1},)"
-      << R"("tutorial_status":{"__type":"int","value":3},"player_fish_list":{"__type":"List<FishData>","value":[)"
+      << R"("tutorial_status":{"__type":"int","value":3},)"
+      // This version's what's-new message already seen, so no message covers the panel.
+      << R"("whatsNewVersion":{"__type":"string","value":")" << PONDREL_VERSION << R"("},)"
+      << R"("player_fish_list":{"__type":"List<FishData>","value":[)"
       << R"({"fish_type_id":3,"born_date":{"ticks":639019584000000000},"body_scale":1.0675,"target_body_scale":0},)"
       << R"({"fish_type_id":27,"born_date":{"ticks":639019584000000000},"body_scale":1.0,"target_body_scale":0}]}})";
 }

@@ -3,6 +3,7 @@
 // canvas holding the popup, and helpers that press by path and send the back key through the device.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/audio/audio_device.h"
@@ -10,6 +11,7 @@
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
 #include "services/sound_manager.h"
+#include "state/data_manager.h"
 #include "support/test_app.h"
 
 class ScreenFixture : public ::testing::Test {
@@ -25,11 +27,21 @@ class ScreenFixture : public ::testing::Test {
       popup = PopupWindow::Create(canvas);
       BuildMore();
     });
+    // Start-up as a returning player on this version (no instruction or what's-new message), then forget the
+    // save again, so every test begins with an empty data folder - unless the test put something in the
+    // file's place.
+    const std::string save = app.dataDir() + "/" + DataManager::SAVE_FILE_NAME;
+    const bool fresh = !std::filesystem::exists(save);
+    if (fresh) {
+      DataManager::tutorial_status = P3_END;
+      DataManager::whatsNewVersion = Application::version();
+    }
     // Short stand-ins with known names (the list is sized when the sound manager wakes).
     for (int i = 0; i < SoundManager::kClipCount; ++i)
       sound->audioClipList[i] = AudioClip::Tone("clip" + std::to_string(i), 440, 0.08f);
     app.Step(4);  // past the main screen's start-up frames
     if (!keepStartUpPlays) audio.ClearPlays();
+    if (fresh) std::filesystem::remove(save);
   }
   void TearDown() override { AudioDevice::Set(nullptr); }
   virtual void BuildMore() {}

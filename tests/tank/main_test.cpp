@@ -84,8 +84,10 @@ TEST_F(MainTest, StartSetsPacingAndShowsTheStoredBackground) {
 }
 
 TEST_F(MainTest, SubstrateShowsOrHidesTheLayerAndMovesTheFloor) {
-  // 540 x 960 portrait: floorY = -1.3 × (960 / 540) / 1.7777 + 0.55.
-  const float floorY = -1.3f * (960.f / 540.f) / 1.7777f + 0.55f;
+  // Portrait: floorY = -1.3 × (height / width) / 1.7777 + 0.55, in render pixels (640 × 1138 for the
+  // 540 × 960 window).
+  const float floorY =
+      -1.3f * (static_cast<float>(Screen::height()) / static_cast<float>(Screen::width())) / 1.7777f + 0.55f;
   EXPECT_NEAR(UIManager::floorY, floorY, 1e-5);
   struct Case {
     int substrate;

@@ -138,3 +138,37 @@ TEST(Button, InputScriptClicksByPath) {
   EXPECT_TRUE(ui.app.Logged("nothing to click at Canvas/panel/missing"));
 }
 }  // namespace
+
+TEST(Button, InputScriptClicksByTheEndOfAPath) {
+  UiScene ui;
+  // Two panels each with an "ok" button; the later one is drawn on top, so "ok" means its button.
+  int low = 0, high = 0, deep = 0;
+  GameObject* first = UiFactory::CreatePanel("first", ui.canvasObject, {600, 600}, Color::Black())->gameObject();
+  GameObject* second = UiFactory::CreatePanel("second", ui.canvasObject, {600, 600}, Color::Black())->gameObject();
+  first->rectTransform()->anchoredPosition = {0, 500};
+  second->rectTransform()->anchoredPosition = {0, -300};
+  UiFactory::CreateButton("ok", first, "low", {200, 100})->AddListener([&] { ++low; });
+  UiFactory::CreateButton("ok", second, "high", {200, 100})->AddListener([&] { ++high; });
+  GameObject* list = GameObject::CreateUI("content", second);
+  list->rectTransform()->anchoredPosition = {0, 200};
+  UiFactory::CreateButton("Button3", list, "3", {200, 100})->AddListener([&] { ++deep; });
+  UiFactory::CreateButton("xok", second, "no", {100, 100})->rectTransform()->anchoredPosition = {250, 250};
+  ui.app.Step();
+
+  struct Case {
+    const char* path;
+    int low, high, deep;
+  };
+  for (const Case& c : {Case{"ok", 0, 1, 0}, Case{"second/ok", 0, 2, 0}, Case{"content/Button3", 0, 2, 1},
+                        Case{"Canvas/first/ok", 1, 2, 1}, Case{"k", 1, 2, 1}, Case{"ntent/Button3", 1, 2, 1}}) {
+    SCOPED_TRACE(c.path);
+    ui.Click(c.path);
+    EXPECT_EQ(low, c.low);
+    EXPECT_EQ(high, c.high);
+    EXPECT_EQ(deep, c.deep);
+  }
+  // A hidden element is not a match: the visible one below it is.
+  second->SetActive(false);
+  ui.Click("ok");
+  EXPECT_EQ(low, 2);
+}

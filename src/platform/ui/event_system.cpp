@@ -144,6 +144,31 @@ GameObject* EventSystem::FindElement(const std::string& path) {
     if (p.rfind("UI/", 0) != 0) break;
     p = p.substr(3);
   }
+  return FindElementBySuffix(path);
+}
+
+namespace {
+// The last active element, in drawing order, whose path ends with `suffix` at a name boundary.
+GameObject* LastWithSuffix(GameObject* o, const std::string& suffix) {
+  if (!o->activeInHierarchy()) return nullptr;
+  for (int i = o->childCount() - 1; i >= 0; --i) {
+    if (GameObject* hit = LastWithSuffix(o->GetChild(i), suffix)) return hit;
+  }
+  const std::string path = o->Path();
+  if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return nullptr;
+  }
+  const bool boundary = path.size() == suffix.size() || path[path.size() - suffix.size() - 1] == '/';
+  return boundary ? o : nullptr;
+}
+}  // namespace
+
+GameObject* EventSystem::FindElementBySuffix(const std::string& suffix) {
+  if (suffix.empty()) return nullptr;
+  auto canvases = Canvas::all();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    if (GameObject* hit = LastWithSuffix((*it)->gameObject(), suffix)) return hit;
+  }
   return nullptr;
 }
 

@@ -27,7 +27,10 @@ class EventSystem {
   // frame's input is collected: a test schedules it on the scripted device (an event of kind "click"), not
   // between two frames, where the next frame start would drop the press.
   static bool Click(const std::string& path);
+  // By full path first, then by the end of a path ("btnOK", "content/Button3"): the top-most active element
+  // whose path ends with it.
   static GameObject* FindElement(const std::string& path);
+  static GameObject* FindElementBySuffix(const std::string& suffix);
   // Makes Click the scripted device's click handler (done when the first canvas wakes).
   static void InstallClickHandler();
 
