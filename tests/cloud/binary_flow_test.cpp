@@ -6,15 +6,21 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "server/peers/test_tls.h"
 #include "support/temp_dir.h"
 
 namespace {
-// The clicks that bring up the transfer dialog from the main screen (the settings screen's transfer
-// button). Empty until that screen is in the game.
-const std::vector<std::string> kOpenDialog = {};
+// The clicks that bring up the transfer dialog from the main screen: the settings screen's transfer button.
+const std::vector<std::string> kOpenDialog = {"menu/options", "transfer/Button"};
+
+// A player past the tutorial with one fish, so the menu is on the main screen.
+const char* kPlayingSave =
+    R"({"tutorial_status":{"__type":"int","value":3},"UserGold":{"__type":"int","value":4321},)"
+    R"("whatsNewVersion":{"__type":"string","value":")" PONDREL_VERSION R"("},)"
+    R"("player_fish_list":{"__type":"List<FishData>","value":[{"fish_type_id":4,"body_scale":1.5}]}})";
 
 int Pondrel(const std::string& args, std::string& output) {
   FILE* p = popen((std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1").c_str(), "r");
@@ -67,16 +73,21 @@ std::string Script(const std::vector<std::string>& clicks, double& at) {
 }
 
 TEST(BinaryTransfer, OneRunBacksUpAndAnotherRestoresByTheTypedCode) {
-  if (kOpenDialog.empty()) GTEST_SKIP() << "no screen of the game opens the transfer dialog yet";
   TempDir dir;
   TestTls tls;
   std::string error;
   ASSERT_TRUE(TestTls::Make(dir.path(), tls, error)) << error;
   ServerProcess server(dir, tls);
   ASSERT_FALSE(server.url().empty());
-  WriteFile(dir.File("config.json"), R"({"cloud": {"base_url": ")" + server.url() +
-                                         R"(", "api_key": "0123456789ab", "ca_file": ")" + tls.caFile + R"("}})");
-  const std::string common = "--headless --fast --config " + dir.File("config.json") + " --run-seconds 12 ";
+  // No time server answers (none but loopback is ever asked from a test).
+  WriteFile(dir.File("config.json"),
+            R"({"cloud": {"base_url": ")" + server.url() + R"(", "api_key": "0123456789ab", "ca_file": ")" +
+                tls.caFile + R"("}, "time": {"ntp_servers": ["127.0.0.1:9"], "daytime_server": "127.0.0.1:9"}})");
+  for (const char* device : {"a", "b"}) {
+    std::filesystem::create_directories(dir.File(device));
+    WriteFile(dir.File(std::string(device) + "/PondrelData.svk"), kPlayingSave);
+  }
+  const std::string common = "--headless --fast --config " + dir.File("config.json") + " --run-seconds 40 ";
 
   double at = 1;
   WriteFile(dir.File("a.txt"), Script({"click DataTransferPopup/window/backup"}, at) + "at " + std::to_string(at + 4) +
@@ -92,7 +103,8 @@ TEST(BinaryTransfer, OneRunBacksUpAndAnotherRestoresByTheTypedCode) {
             Script({"click DataTransferPopup/window/restore", "click DataTransferPopup/inputWindow/inputField",
                     "type " + code, "click DataTransferPopup/inputWindow/ok"},
                    at) +
-                "at " + std::to_string(at + 4) + " click PopupWindow/window/btnOK\n");
+                // Quit late enough (in real time too) for the delete that follows the restore to end.
+                "at " + std::to_string(at + 30) + " click PopupWindow/window/btnOK\n");
   out.clear();
   ASSERT_EQ(Pondrel(common + "--data-dir " + dir.File("b") + " --input " + dir.File("b.txt"), out), 0) << out;
   auto expected = deviceA;
