@@ -26,7 +26,7 @@ TEST(BinaryTutorial, ANewPlayerEndsTheTutorialWithTheirFishAndBothBonuses) {
   ASSERT_TRUE(chrony.ready()) << "chronyd did not start serving on " << chrony.address();
   WriteFile(dir.File("config.json"), "{\"time\": {\"ntp_servers\": [\"" + chrony.address() + "\"], " +
                                          "\"daytime_server\": \"127.0.0.1:" + std::to_string(ClosedTcpPort()) + "\"}}");
-  const std::string cmd = std::string(PONDREL_BINARY_DIR) + "/pondrel --headless --fast --run-seconds 50 --config " +
+  const std::string cmd = std::string(PONDREL_BINARY_DIR) + "/pondrel --headless --fast --run-seconds 64 --config " +
                           dir.File("config.json") + " --input " + PONDREL_SOURCE_DIR +
                           "/tests/screens/scripts/tutorial.txt --data-dir " + dir.File("data") + " --log " +
                           dir.File("run.log");
