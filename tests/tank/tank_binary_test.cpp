@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/date_time.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -63,4 +64,33 @@ TEST(TankBinary, EveryPelletIsEatenAndNoFishLeavesTheWaterInTenMinutes) {
   }
   EXPECT_EQ(reports, 60);
   EXPECT_EQ(positions, 60 * 6);
+}
+
+// The game itself, past the tutorial, with automatic feeding on and three hungry fish: pellets fall on their
+// own, the fish eat until they are full, the feeding popup opens and the stored feeding date is the end of
+// the run.
+TEST(TankBinary, AutomaticFeedingFillsHungryFishUntilThePopup) {
+  TempDir dir;
+  WriteFile(dir.File("PondrelData.svk"),
+            std::string(R"({"tutorial_status":{"__type":"int","value":3},"AutoFeed":{"__type":"int","value":2},)") +
+                R"("whatsNewVersion":{"__type":"string","value":")" + PONDREL_VERSION + R"("},)" +
+                R"("player_fish_list":{"__type":"List<FishData>","value":[{"fish_type_id":3,"body_scale":1.5},)" +
+                R"({"fish_type_id":12,"body_scale":1.5},{"fish_type_id":27,"body_scale":1.5}]}})");
+  // No time server answers: the device clock stands in, and only loopback is asked.
+  WriteFile(dir.File("config.json"), R"({"time":{"ntp_servers":["127.0.0.1:9"],"daytime_server":"127.0.0.1:9"}})");
+  int code = -1;
+  const std::string out = RunPondrel(
+      "--headless --fast --run-seconds 240 --config " + dir.File("config.json") + " --data-dir " + dir.path(), code);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_GE(Count(out, "ate Food, satiety"), 3) << out;
+  EXPECT_NE(out.find("satiety 94 -> 100"), std::string::npos) << out;  // 7 a bite with three fish
+  EXPECT_EQ(Count(out, "PopupWindow: Your fish are full."), 1) << out;
+  // Full fish: the feeding date is now, not the 24 h ago a full 80 % of automatic feeding would mean.
+  const std::string save = ReadFile(dir.File("PondrelData.svk"));
+  const size_t at = save.find("\"feed_date\"");
+  ASSERT_NE(at, std::string::npos) << save;
+  const size_t ticks = save.find("\"ticks\":", at);
+  ASSERT_NE(ticks, std::string::npos) << save;
+  const int64_t stored = std::stoll(save.substr(ticks + 8));
+  EXPECT_LT(std::llabs(stored - DateTime::Now().Ticks()), 120 * TimeSpan::TicksPerSecond) << save;
 }
