@@ -15,12 +15,13 @@ bool Have(const char* tool) {
 }
 
 // Runs the windowed game and reads its screenshot with tesseract; returns the text read (spaces removed).
+// Simulated time and a fixed seed give the same picture every run, so no fish swims over the text by chance.
 std::string ShotText(const TempDir& dir, const std::string& lang, const std::string& args) {
   const std::string shot = dir.File("shot.png");
   const std::string cmd = "cd " + dir.path() + " && LANG=" + lang + " LC_ALL=" + lang +
                           " ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                          std::string(PONDREL_BINARY_DIR) + "/pondrel --data-dir " + dir.File("data") + " " + args +
-                          " --screenshot " + shot + " > " + dir.File("out.txt") + " 2>&1";
+                          std::string(PONDREL_BINARY_DIR) + "/pondrel --fast --seed 1 --data-dir " + dir.File("data") +
+                          " " + args + " --screenshot " + shot + " > " + dir.File("out.txt") + " 2>&1";
   if (std::system(cmd.c_str()) != 0) return "run failed: " + ReadFile(dir.File("out.txt"));
   const std::string ocr = "tesseract " + shot + " " + dir.File("ocr") + " -l eng+jpn >/dev/null 2>&1";
   if (std::system(ocr.c_str()) != 0) return "ocr failed";
