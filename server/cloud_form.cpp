@@ -120,61 +120,10 @@ ParsedRequest ReadCloudRequest(const FormFields& fields, const std::optional<std
   return out;
 }
 
-std::string DecodeUtf8Lossy(std::string_view s) {
-  // Must stay the client's rule exactly: backups are found by the user field it gives.
-  static const char* kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += char(c);
-      ++i;
-      continue;
-    }
-    int need = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF)
-      need = 1;
-    else if (c == 0xE0)
-      need = 2, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC)
-      need = 2;
-    else if (c == 0xED)
-      need = 2, hi = 0x9F;
-    else if (c >= 0xEE && c <= 0xEF)
-      need = 2;
-    else if (c == 0xF0)
-      need = 3, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3)
-      need = 3;
-    else if (c == 0xF4)
-      need = 3, hi = 0x8F;
-    if (need == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    for (int k = 0; k < need; ++k, ++j) {
-      if (j >= s.size()) break;
-      const auto d = static_cast<unsigned char>(s[j]);
-      if (d < lo || d > hi) break;
-      lo = 0x80, hi = 0xBF;
-    }
-    if (j - i == size_t(need) + 1)
-      out.append(s.substr(i, j - i));
-    else
-      out += kReplacement;
-    i = j;
-  }
-  return out;
-}
-
 std::string UserFieldOfCode(const std::string& code) {
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(code.data()), code.size(), digest);
-  return DecodeUtf8Lossy(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+  return utf8::DecodeUtf8Lossy(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 std::string Sha256Hex(std::string_view bytes) {

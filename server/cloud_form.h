@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/utf8.h"
+
 namespace backup {
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
@@ -37,7 +39,7 @@ bool IsSafeFileName(std::string_view name);
 
 // The user field's rule, the same as the client's: SHA-1 of the code decoded as UTF-8 with replacement.
 std::string UserFieldOfCode(const std::string& code);
-std::string DecodeUtf8Lossy(std::string_view bytes);
+using utf8::DecodeUtf8Lossy;
 // Lower-case hexadecimal SHA-256, the form in which codes and users are kept.
 std::string Sha256Hex(std::string_view bytes);
 // Equal keys, compared in time independent of where they differ.

@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_wire.h"
+#include "core/utf8.h"
 #include "platform/device/device.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
@@ -23,15 +24,7 @@ const char* kInvalidCode = "Error: Invalid code";
 const char* kNoTransferCode = "Error: Failed to get transfer code.";
 
 // Codes are counted in 16-bit units, as the code's length rule is written.
-size_t Utf16Length(const std::string& s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xC0) == 0x80) continue;
-    n += c >= 0xF0 ? 2 : 1;
-  }
-  return n;
-}
+using utf8::Utf16Length;
 
 // The first `units` 16-bit units of a UTF-8 text, and the rest.
 std::pair<std::string, std::string> SplitAtUnits(const std::string& s, size_t units) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/utf8.h"
+
 struct HttpResponse;
 
 namespace cloud_wire {
@@ -24,8 +26,7 @@ std::string MultipartForm(const Fields& fields, const std::string& boundary, con
                           const std::string& fileName, const std::string& partContentType, std::string_view fileBytes);
 std::string MakeBoundary(const Fields& fields, std::string_view fileBytes);
 
-// Bytes decoded as UTF-8, every maximal invalid subsequence becoming one U+FFFD.
-std::string DecodeUtf8Lossy(std::string_view bytes);
+using utf8::DecodeUtf8Lossy;
 // The per-code user field: empty for an empty user, else SHA-1(user + pass) decoded as above.
 std::string UserField(const std::string& user, const std::string& pass);
 // Seconds since 1970 rounded to the nearest whole second, a half to even, in decimal.

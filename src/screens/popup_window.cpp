@@ -1,22 +1,10 @@
 #include "screens/popup_window.h"
 
+#include "core/utf8.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
 #include "screens/ui_manager.h"
 #include "services/sound_manager.h"
-
-namespace {
-// String length as the caption width rule counts it: UTF-16 code units of the UTF-8 text.
-size_t Utf16Length(const std::string& s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xC0) == 0x80) continue;  // continuation byte
-    n += c >= 0xF0 ? 2 : 1;            // four-byte sequences are surrogate pairs
-  }
-  return n;
-}
-}  // namespace
 
 void PopupWindow::Awake() {
   gameObject()->SetActive(false);
@@ -64,7 +52,7 @@ void PopupWindow::Show(float delay, StartCallback start_callback, EndCallback en
   const bool rewardShown = showReward && !showCancel;
   btnOK->anchoredPosition = {showCancel ? -137.f : 0.f, rewardShown ? 332.f : 151.f};
   btnReward->gameObject()->SetActive(rewardShown);
-  const bool wide = rewardShown || (!showCancel && Utf16Length(_okText) >= 6);
+  const bool wide = rewardShown || (!showCancel && utf8::Utf16Length(_okText) >= 6);
   btnOK->sizeDelta = {wide ? 560.f : 296.f, 157.f};
   // The message keeps clear of the button rows.
   if (txt) txt->rectTransform()->SetOffsetMin({36, rewardShown ? 430.f : 250.f});
