@@ -18,43 +18,15 @@ LocalAnalytics& LocalAnalytics::Get() {
   return sdk;
 }
 
-LocalAnalytics::~LocalAnalytics() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (worker_.joinable()) worker_.join();
-}
+// The worker is the last member: it finishes every queued job while the rest still exists.
+LocalAnalytics::~LocalAnalytics() = default;
 
 void LocalAnalytics::Post(std::function<void()> job) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
-    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
-  }
-  wake_.notify_one();
-}
-
-void LocalAnalytics::Run() {
-  std::unique_lock lock(mutex_);
-  while (true) {
-    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-    if (jobs_.empty()) return;  // stopping, nothing left
-    auto job = std::move(jobs_.front());
-    jobs_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    job();
-    lock.lock();
-    busy_ = false;
-    if (jobs_.empty()) idle_.notify_all();
-  }
+  worker_.Post(std::move(job));
 }
 
 void LocalAnalytics::WaitIdle() {
-  std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  worker_.WaitIdle();
 }
 
 void LocalAnalytics::Reset() {

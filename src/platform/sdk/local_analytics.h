@@ -7,13 +7,12 @@
 //
 // The two asynchronous calls answer on the SDK's worker thread, in the order they were made. The SDK is
 // safe to call from any thread.
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "platform/sdk/sdk_worker.h"
 
 enum class DependencyStatus {
   Available,
@@ -57,14 +56,9 @@ class LocalAnalytics {
   LocalAnalytics() = default;
   void Post(std::function<void()> job);
   void Append(const std::string& line);
-  void Run();
 
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<std::function<void()>> jobs_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread worker_;
+  std::mutex mutex_;    // guards folder_ and forced_
   std::string folder_;  // empty until a dependency check answered Available
   std::optional<DependencyStatus> forced_;
+  SdkWorker worker_;  // last: destroyed first, after its jobs ran
 };
