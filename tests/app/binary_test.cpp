@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/date_time.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/time_peers.h"
 
@@ -21,15 +22,11 @@ struct Result {
 
 Result RunPondrel(const std::string& args) {
   // Bounded, so a run that hangs fails its test instead of the whole suite.
-  const std::string cmd = "timeout -k 5 60 " + std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1";
   const auto t0 = std::chrono::steady_clock::now();
-  FILE* p = popen(cmd.c_str(), "r");
   std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
+  const int code = RunCommand("timeout -k 5 60 " + std::string(PONDREL_BINARY_DIR) + "/pondrel " + args, out);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, s};
+  return {code, out, s};
 }
 }  // namespace
 

@@ -7,17 +7,11 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/time_peers.h"
 
 namespace {
-int RunCommand(const std::string& cmd, std::string& out) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The stored first day as ticks, or -1.
 int64_t StoredStartTime(const std::string& saveFile) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/peers/test_tls.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,11 +24,7 @@ const char* kPlayingSave =
     R"("player_fish_list":{"__type":"List<FishData>","value":[{"fish_type_id":4,"body_scale":1.5}]}})";
 
 int Pondrel(const std::string& args, std::string& output) {
-  FILE* p = popen((std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunCommand(std::string(PONDREL_BINARY_DIR) + "/pondrel " + args, output);
 }
 
 class ServerProcess {

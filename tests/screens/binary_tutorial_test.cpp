@@ -6,18 +6,11 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/time_peers.h"
 
-namespace {
-int RunCommand(const std::string& cmd, std::string& out) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-}  // namespace
+namespace {}  // namespace
 
 TEST(BinaryTutorial, ANewPlayerEndsTheTutorialWithTheirFishAndBothBonuses) {
   if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup installs chrony)";

@@ -13,19 +13,17 @@
 #include "cloud/cloud_wire.h"
 #include "platform/net/http_client.h"
 #include "server/peers/test_tls.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 namespace {
 const std::string kServer = std::string(PONDREL_BINARY_DIR) + "/pondrel-backup-server";
 
 int RunStatus(const std::string& args, std::string* output = nullptr) {
-  FILE* p = popen((kServer + " " + args + " 2>&1").c_str(), "r");
   std::string out;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
+  const int code = RunCommand(kServer + " " + args, out);
   if (output) *output = out;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code;
 }
 
 TEST(ServerBinary, CommandLineSaysWhatIsWrong) {

@@ -8,17 +8,13 @@
 #include <string>
 
 #include "core/date_time.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 namespace {
 std::string RunPondrel(const std::string& args, int& code) {
-  const std::string cmd = std::string(PONDREL_BINARY_DIR) + "/pondrel " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
   std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  code = RunCommand(std::string(PONDREL_BINARY_DIR) + "/pondrel " + args, out);
   return out;
 }
 
