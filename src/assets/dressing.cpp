@@ -429,18 +429,7 @@ Image RenderDressingPicture(const Model& model, int size) {
   // From the front and a little above, as the shop shows an item on its tile.
   const glm::mat4 toScreen(vec4(1, 0, 0, 0), vec4(0, -1, 0, 0), vec4(0, 0, 1, 0), vec4(0, 0, 0, 1));
   glm::mat4 view = toScreen * glm::rotate(glm::mat4(1), glm::radians(18.f), vec3(1, 0, 0));
-  vec3 lo(1e9f), hi(-1e9f);
-  for (const Mesh& m : model.meshes)
-    for (const vec3& p : m.positions) {
-      const vec3 q = vec3(view * vec4(p, 1));
-      lo = glm::min(lo, q);
-      hi = glm::max(hi, q);
-    }
-  const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
-  const float scale = px * 0.86f / extent;
-  const vec3 centre = (lo + hi) * 0.5f;
-  view = glm::translate(glm::mat4(1), vec3(px * 0.5f, px * 0.5f, 0)) * glm::scale(glm::mat4(1), vec3(scale)) *
-         glm::translate(glm::mat4(1), -centre) * view;
+  view = FitToSquare(model, view, px, 0.86f);
   // A pale water tile behind the item, so dark stones still stand out in the shop's rows.
   Raster r(px, px, vec4(0.62f, 0.80f, 0.84f, 1));
   for (const Mesh& m : model.meshes) r.Draw(m, view, Shading{});

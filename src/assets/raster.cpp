@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <numeric>
 
 namespace assets {
@@ -76,6 +77,21 @@ void Raster::Draw(const Mesh& mesh, const glm::mat4& view, const Shading& sh, co
         }
       }
   }
+}
+
+glm::mat4 FitToSquare(const Model& model, const glm::mat4& view, int px, float fill) {
+  vec3 lo(1e9f), hi(-1e9f);
+  for (const Mesh& m : model.meshes)
+    for (const vec3& p : m.positions) {
+      const vec3 q = vec3(view * vec4(p, 1));
+      lo = glm::min(lo, q);
+      hi = glm::max(hi, q);
+    }
+  const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
+  const float scale = px * fill / extent;
+  const vec3 centre = (lo + hi) * 0.5f;
+  return glm::translate(glm::mat4(1), vec3(px * 0.5f, px * 0.5f, 0)) * glm::scale(glm::mat4(1), vec3(scale)) *
+         glm::translate(glm::mat4(1), -centre) * view;
 }
 
 }  // namespace assets

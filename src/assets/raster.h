@@ -29,4 +29,8 @@ class Raster {
   std::vector<float> depth_;
 };
 
+// `view` followed by the scale and shift that centre the model's projected bounds in a px × px square,
+// filling `fill` of its side.
+glm::mat4 FitToSquare(const Model& model, const glm::mat4& view, int px, float fill);
+
 }  // namespace assets
