@@ -15,15 +15,25 @@ bool Have(const char* tool) {
 }
 
 // Runs the windowed game and reads its screenshot with tesseract; returns the text read (spaces removed).
-// Simulated time and a fixed seed give the same picture every run, so no fish swims over the text by chance.
-std::string ShotText(const TempDir& dir, const std::string& lang, const std::string& args) {
+// Simulated time and a fixed seed give the same picture every run, so no fish swims over the text by chance;
+// only loopback time servers are named, and none answers. `lightText` reads white text on the water as
+// black on white first, which tesseract reads far more reliably.
+std::string ShotText(const TempDir& dir, const std::string& lang, const std::string& args, bool lightText = false) {
   const std::string shot = dir.File("shot.png");
+  WriteFile(dir.File("config.json"), R"({"time":{"ntp_servers":["127.0.0.1:9"],"daytime_server":"127.0.0.1:9"}})");
   const std::string cmd = "cd " + dir.path() + " && LANG=" + lang + " LC_ALL=" + lang +
                           " ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                          std::string(PONDREL_BINARY_DIR) + "/pondrel --fast --seed 1 --data-dir " + dir.File("data") +
-                          " " + args + " --screenshot " + shot + " > " + dir.File("out.txt") + " 2>&1";
+                          std::string(PONDREL_BINARY_DIR) + "/pondrel --fast --seed 1 --config " +
+                          dir.File("config.json") + " --data-dir " + dir.File("data") + " " + args + " --screenshot " +
+                          shot + " > " + dir.File("out.txt") + " 2>&1";
   if (std::system(cmd.c_str()) != 0) return "run failed: " + ReadFile(dir.File("out.txt"));
-  const std::string ocr = "tesseract " + shot + " " + dir.File("ocr") + " -l eng+jpn >/dev/null 2>&1";
+  std::string read = shot;
+  if (lightText) {
+    read = dir.File("read.png");
+    if (std::system(("convert " + shot + " -colorspace gray -negate -threshold 30% " + read).c_str()) != 0)
+      return "convert failed";
+  }
+  const std::string ocr = "tesseract " + read + " " + dir.File("ocr") + " -l eng+jpn >/dev/null 2>&1";
   if (std::system(ocr.c_str()) != 0) return "ocr failed";
   std::string text;
   for (char c : ReadFile(dir.File("ocr.txt")))
@@ -54,7 +64,7 @@ TEST(MainScreenWindow, ClockModeShowsTheTimeLargeInLandscape) {
   WriteFile(dir.File("data/PondrelData.svk"),
             R"({"tutorial_status":{"__type":"int","value":3},"isClockMode":{"__type":"bool","value":true},)"
             R"("whatsNewVersion":{"__type":"string","value":")" PONDREL_VERSION R"("}})");
-  const std::string text = ShotText(dir, "en_US.UTF-8", "--window 960x540 --screenshot-at 1.5");
+  const std::string text = ShotText(dir, "en_US.UTF-8", "--window 960x540 --screenshot-at 1.5", true);
   // "MM-dd HH:mm" (the colon blinks): the month and day of today, at least.
   const std::time_t now = std::time(nullptr);
   char date[8];
