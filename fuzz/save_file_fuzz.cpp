@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/storage/save_file.h"
+#include "state/fish_record.h"
 
 namespace {
 std::string Folder() {
@@ -61,7 +62,7 @@ std::string Read(SaveFile& f, const Key& k) {
     case Kind::Bool: out << f.LoadBool(k.name, false); break;
     case Kind::Text: out << f.LoadString(k.name, "-"); break;
     case Kind::Date: out << f.LoadDateTime(k.name, DateTime()).Ticks(); break;
-    case Kind::Fish: out << f.LoadFishList(k.name).size(); break;
+    case Kind::Fish: out << LoadFishRecords(f, k.name).size(); break;
   }
   return out.str();
 }
@@ -93,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       for (const Key& k : KEYS) first.push_back(Read(f, k));
       // A record without a born_date reads as the clock of the moment; storing the list fixes it.
-      const std::vector<FishRecord> list = f.LoadFishList("player_fish_list");
+      const std::vector<FishRecord> list = LoadFishRecords(f, "player_fish_list");
       fish = Describe(list);
-      if (f.KeyExists("player_fish_list")) f.SaveFishList("player_fish_list", list);
+      if (f.KeyExists("player_fish_list")) SaveFishRecords(f, "player_fish_list", list);
     } catch (const SaveFileError& e) {
       if (std::string(e.what()).rfind("PondrelData.svk: ", 0) != 0) abort();
       if (!e.unreadable()) return 0;
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (KEYS[i].kind == Kind::Fish) continue;
     if (Read(again, KEYS[i]) != first[i]) abort();
   }
-  if (Describe(again.LoadFishList("player_fish_list")) != fish) abort();
+  if (Describe(LoadFishRecords(again, "player_fish_list")) != fish) abort();
   again.SaveInt("UserGold", again.LoadInt("UserGold", -7));
   if (Slurp(path) != stored) abort();  // storing the same value again writes the same bytes
   return 0;

@@ -3,6 +3,7 @@
 #include "clock/growth_hooks.h"
 #include "clock/time_server.h"
 #include "cloud/data_transfer_popup.h"
+#include "cloud/save_recovery.h"
 #include "platform/engine/engine.h"
 #include "screens/options.h"
 #include "screens/popup_window.h"
@@ -51,13 +52,14 @@ void InstallGameHooks() {
       return static_cast<int>(DataManager::player_fish_list.size());
     return static_cast<int>(BoidsManager::fishCount);
   };
+  UIManager::startUpHeld = [] { return SaveRecovery::Holding(); };
   Main::showSaveError = [](const std::string& message, const std::string& quit) {
     PopupWindow* popup = PopupWindow::instance();
     if (!popup || PopupWindow::isActive()) return false;
     popup->SetText(message);
     popup->SetButtonText(quit, "", "");
     popup->Show(
-        0, nullptr, [](CLOSE_TYPE) { Application::Quit(0); }, false, false, 676);
+        0, nullptr, [](CLOSE_TYPE) { Application::Quit(SaveRecovery::EXIT_CODE); }, false, false, 676);
     return true;
   };
 }

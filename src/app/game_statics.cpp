@@ -3,6 +3,7 @@
 #include "clock/time_server.h"
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_save_manager.h"
+#include "cloud/save_recovery.h"
 #include "core/settings.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/sdk/main_loop_queue.h"
@@ -29,6 +30,7 @@ void ResetGameStatics() {
   // From the top layer down, so nothing above reads a lower value while it is being reset.
   CloudSaveManager::Reset();  // cloud
   CloudFileClient::Reset();
+  SaveRecovery::Reset();
   Shop::Reset();  // screens
   Options::Reset();
   UIManager::Reset();

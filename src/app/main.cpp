@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   }
   const std::string dataDir = options.dataDir.empty() ? Paths::DefaultDataDir() : options.dataDir;
   if (!Paths::EnsureDir(dataDir)) {
-    std::fprintf(stderr, "pondrel: cannot create the data folder %s\n", dataDir.c_str());
+    std::fprintf(stderr, "pondrel: cannot create the data folder %s\n", Debug::EscapeControls(dataDir).c_str());
     return 2;
   }
   if (options.reminderAgent) return RunReminderAgent(std::filesystem::absolute(dataDir).string());
@@ -54,14 +54,26 @@ int main(int argc, char** argv) {
   DataManager::Open(Application::persistentDataPath());
   InstallGameHooks();
   if (!options.logFile.empty() && !Debug::OpenLogFile(options.logFile)) {
-    std::fprintf(stderr, "pondrel: cannot open the log file %s\n", options.logFile.c_str());
+    std::fprintf(stderr, "pondrel: cannot open the log file %s\n", Debug::EscapeControls(options.logFile).c_str());
     return 2;
   }
   Debug::Log(std::string("pondrel ") + PONDREL_VERSION + " data=" + Application::persistentDataPath());
+  // A save that cannot be read whole is reported here, once, and left as it is: until the player chooses,
+  // nothing is written into the data folder.
+  if (const auto problem = DataManager::CheckSaveAtStart(); problem.health != DataManager::SaveHealth::Ok) {
+    Debug::LogError(problem.reason);
+    Application::SetDataFolderWritable(false);
+  }
   if (options.seed) Random::FixState(*options.seed);
   // SIGTERM and Ctrl-C end the game as the quit confirmation does, so the reminder is still scheduled.
-  signal(SIGTERM, [](int) { Application::Quit(0); });
-  signal(SIGINT, [](int) { Application::Quit(0); });
+  // A second signal, or a game stuck in a system call for 10 s, ends the process at once.
+  const auto quit = [](int sig) {
+    Application::Quit(0);
+    signal(sig, SIG_DFL);
+    alarm(10);
+  };
+  signal(SIGTERM, quit);
+  signal(SIGINT, quit);
   // Scripted and timed runs are automation, like headless ones.
   StartDesktopServices(options.headless || options.runSeconds >= 0 || !options.inputScript.empty() ||
                        !options.screenshotFile.empty());

@@ -4,6 +4,7 @@
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_save_manager.h"
 #include "cloud/data_transfer_popup.h"
+#include "cloud/save_recovery.h"
 #include "core/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
@@ -53,6 +54,7 @@ void BuildMainScene() {
     ui->optionsObject = OptionsBuilder::Build(canvas, main)->gameObject();
     PopupWindow::Create(canvas);
     DataTransferPopup::Create(canvas);  // keeps the popup window in front of it
+    SaveRecovery::Create(canvas);
     // The clock shows the network notice while it cannot synchronise; the menu then moves up.
     clock->errorNotice = ui->netErrorRT->gameObject();
     Ref<Menu> menu(ui->menuObject->GetComponent<Menu>());

@@ -1,22 +1,23 @@
 #include "app/window_memory.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "core/atomic_file.h"
+#include "core/bounded_file.h"
+#include "platform/engine/application.h"
 #include "platform/engine/log.h"
 
 namespace {
 constexpr int kMinSize = 64, kMaxSize = 8192, kMaxCoordinate = 65536;
-}
+constexpr size_t kMaxBytes = 4096;  // a few numbers
+}  // namespace
 
 WindowMemory::WindowMemory(std::string dataDir) : path_(std::move(dataDir) + "/window.json") {}
 
 bool WindowMemory::Load(SdlDevice::WindowDef& def) const {
-  std::ifstream in(path_);
-  if (!in) return false;
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::string text, error;
+  if (ReadBoundedFile(path_, kMaxBytes, text, error) != FileRead::Ok) return false;
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   auto intIn = [&](const char* key, int lo, int hi, int& out) {
     if (!j.is_object() || !j.contains(key) || !j[key].is_number_integer()) return false;
     const auto v = j[key].get<long long>();
@@ -39,24 +40,12 @@ bool WindowMemory::Load(SdlDevice::WindowDef& def) const {
 }
 
 bool WindowMemory::Save(const SdlDevice::WindowDef& def) const {
+  if (!Application::dataFolderWritable()) return false;
   const nlohmann::json j = {
       {"width", def.width}, {"height", def.height}, {"x", def.x}, {"y", def.y}, {"fullscreen", def.fullscreen}};
-  const std::string tmp = path_ + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump() << "\n";
-    out.flush();
-    if (!out) {
-      Debug::LogWarning("Window: cannot write " + tmp);
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path_, ec);
-  if (ec) {
-    Debug::LogWarning("Window: cannot replace " + path_ + ": " + ec.message());
-    std::remove(tmp.c_str());
+  AtomicWriteError e;
+  if (!WriteFileAtomically(path_, j.dump() + "\n", e)) {
+    Debug::LogWarning("Window: cannot write " + path_ + " (" + e.text + ")");
     return false;
   }
   return true;

@@ -34,6 +34,16 @@ void DataTransferPopup::Show() {
   fadeTween_ = Tween::Fade(gameObject(), 1, 0.3f).OnStart([panel] { PopIn(panel.Get()); });
 }
 
+void DataTransferPopup::ShowRestore() {
+  Show();
+  inputDescriptionText->text = LanguageHelper::GetText(TextType::EnterCode);
+  enterHereText->text = LanguageHelper::GetText(TextType::EnterCodeHere);
+  inputOKText->text = LanguageHelper::GetText(TextType::BtnOK);
+  inputCancelText->text = LanguageHelper::GetText(TextType::BtnCancel);
+  window->gameObject()->SetActive(false);
+  inputWindow->gameObject()->SetActive(true);
+}
+
 void DataTransferPopup::Hide() {
   gameObject()->SetActive(false);
   if (black) black->SetActive(false);

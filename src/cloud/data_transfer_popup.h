@@ -34,6 +34,8 @@ class DataTransferPopup : public SceneInstance<DataTransferPopup> {
   Ref<Text> inputDescriptionText, enterHereText, inputOKText, inputCancelText;
 
   void Show();
+  // Opens straight at the code entry (a restore offered elsewhere).
+  void ShowRestore();
   void Hide();
   void ShowLoading();
 

@@ -44,6 +44,7 @@ void UIManager::Reset() {
   resolutionChanged = 0;
   leftMargin = rightMargin = topMargin = bottomMargin = 0;
   createFishBody = nullptr;
+  startUpHeld = nullptr;
   OnScreenRotation.Clear();
 }
 
@@ -79,7 +80,8 @@ void UIManager::Update() {
     UpdateView();
   }
   // 2. Start-up: the first frame step only counts, the second runs the sequence.
-  if (resolutionChanged <= 1) {
+  const bool held = startUpHeld && startUpHeld();
+  if (resolutionChanged == 0 || (resolutionChanged == 1 && !held)) {
     // Counted first: a start-up step that throws (an unreadable save file) must not rerun every frame.
     const int step = resolutionChanged++;
     if (step == 1) RunStartUp();
@@ -308,7 +310,7 @@ void UIManager::UpdatePromptMessage() {
 }
 
 void UIManager::CheckBackButton() {
-  if (!Input::GetBackKeyDown()) return;
+  if (!Input::GetBackKeyDown() || (startUpHeld && startUpHeld())) return;
   if (PopupWindow::isActive()) {
     PopupWindow::instance()->OnBackKey();
   } else if (Options::isActive) {

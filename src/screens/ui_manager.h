@@ -57,6 +57,9 @@ class UIManager : public SceneInstance<UIManager> {
   // Puts a new fish's body into the tank (the flock manager's CreateFish; installed by the app). The first
   // fish of a new player is the one the screens make; restored fish are the flock manager's own.
   static inline std::function<void(const std::shared_ptr<FishData>&)> createFishBody;
+  // True while the player must first answer for a save file that could not be read: the start-up sequence
+  // waits and the back key is left to that answer (installed by the app).
+  static inline std::function<bool()> startUpHeld;
 
   // The statics as at start (tests).
   static void Reset();

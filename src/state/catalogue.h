@@ -13,6 +13,8 @@ inline constexpr int32_t BGM_NUM = 5;
 inline constexpr int32_t SUBSTRATE_NUM = 4;  // 1..4; 0 is the bare floor
 inline constexpr int32_t DECO_NUM = 4;       // 1..4; 0 is none
 inline constexpr int32_t PLANT_NUM = 2;      // 1..2; 0 is none
+// The most fish a tank keeps.
+inline constexpr int32_t FISH_KEEP_MAX = 6;
 
 // Fish kind ids run 0..FISH_TYPE_NUM-1.
 inline constexpr int32_t BASE_PRICE_LIST[] = {

@@ -10,6 +10,8 @@
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/storage/save_file.h"
+#include "state/fish_record.h"
+#include "state/save_schema.h"
 
 namespace {
 const char* Bool(bool b) {
@@ -23,7 +25,12 @@ namespace stored_value_detail {
 namespace {
 std::unique_ptr<SaveFile> openFile;
 uint32_t generation = 0;
+std::optional<DataManager::SaveProblem> startProblem;
 }  // namespace
+
+void Invalidate() {
+  ++generation;
+}
 
 SaveFile& Store() {
   PONDREL_ASSERT(openFile, "The save file is not open. Call DataManager::Open(folder) at start.");
@@ -217,11 +224,14 @@ void DataManager::TransferCode::Set(const std::string& v) {
 DataManager::FishList::List& DataManager::FishList::Get() const {
   if (!loaded_) {
     list_.clear();
-    for (const FishRecord& r : sv::Store().LoadFishList("player_fish_list")) {
+    // However many records a file holds, the tank takes what it keeps.
+    const auto records = LoadFishRecords(sv::Store(), "player_fish_list", size_t(FISH_KEEP_MAX));
+    for (const FishRecord& r : records) {
       auto fish = std::make_shared<FishData>(r.fish_type_id, r.born_date, r.body_scale);
       fish->target_body_scale = r.target_body_scale;
       list_.push_back(std::move(fish));
     }
+    fromFile_ = records.size();
     loaded_ = true;
   }
   return list_;
@@ -341,12 +351,40 @@ void DataManager::SavePlayerFishList() {
   std::vector<FishRecord> records;
   records.reserve(list.size());
   for (const auto& f : list) records.push_back({f->fish_type_id, f->born_date, f->body_scale, f->target_body_scale});
-  sv::Store().SaveFishList("player_fish_list", records);
+  SaveFishRecords(sv::Store(), "player_fish_list", records, player_fish_list.fromFile_);
+  player_fish_list.fromFile_ = records.size();
 }
 
 void DataManager::Open(const std::string& folder) {
   Reset();
   sv::openFile = std::make_unique<SaveFile>(folder + "/" + SAVE_FILE_NAME);
+}
+
+DataManager::SaveProblem DataManager::CheckSaveAtStart() {
+  sv::startProblem.reset();
+  const SaveFile::CheckResult r = sv::Store().Check(SaveSchema());
+  if (r.health == SaveFile::Health::Ok) return {};
+  SaveProblem p{r.health == SaveFile::Health::Damaged ? SaveHealth::Damaged : SaveHealth::CannotRead, r.reason,
+                r.errnum};
+  sv::Store().Hold();
+  sv::Invalidate();
+  sv::startProblem = p;
+  return p;
+}
+
+const DataManager::SaveProblem* DataManager::saveProblem() {
+  return sv::startProblem ? &*sv::startProblem : nullptr;
+}
+
+std::optional<std::string> DataManager::StartNewTank(std::string& error) {
+  SaveFile& file = sv::Store();
+  const auto kept = file.SetAside(error);
+  if (!kept) return std::nullopt;
+  file.Release();
+  sv::Invalidate();  // every value reads the new, empty file
+  sv::startProblem.reset();
+  Debug::Log("A new tank; the damaged save file was kept as " + *kept);
+  return kept;
 }
 
 bool DataManager::IsOpen() {
@@ -355,6 +393,7 @@ bool DataManager::IsOpen() {
 
 void DataManager::Reset() {
   sv::openFile.reset();
+  sv::startProblem.reset();
   ++sv::generation;  // every cache now reads as not loaded
   RewardMaxCount = 10;
   UserGoldView = 0;

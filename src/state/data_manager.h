@@ -24,6 +24,7 @@
 #include "core/date_time.h"
 #include "state/catalogue.h"
 #include "state/fish_data.h"
+#include "state/save_batch.h"
 #include "state/stored_value.h"
 
 // The tutorial phase; phases are compared by order.
@@ -47,6 +48,7 @@ class DataManager {
   static constexpr int32_t SUBSTRATE_NUM = catalogue::SUBSTRATE_NUM;
   static constexpr int32_t DECO_NUM = catalogue::DECO_NUM;
   static constexpr int32_t PLANT_NUM = catalogue::PLANT_NUM;
+  static constexpr int32_t FISH_KEEP_MAX = catalogue::FISH_KEEP_MAX;
   // Rewarded videos that pay per day; the remote settings may replace it for the run (not stored).
   static inline int32_t RewardMaxCount = 10;
 
@@ -175,7 +177,8 @@ class DataManager {
   };
 
   // player_fish_list: the owned fish in order, loaded at the first access. Records are shared so that a
-  // swimming body or a screen may keep one while the list changes. Stored only by SavePlayerFishList().
+  // swimming body or a screen may keep one while the list changes. Stored only by SavePlayerFishList(). The
+  // tank takes the file's first FISH_KEEP_MAX records; any after those stay in the file untouched.
   class FishList : public ValueObject {
    public:
     using List = std::vector<std::shared_ptr<FishData>>;
@@ -187,7 +190,10 @@ class DataManager {
     List::iterator end() const { return Get().end(); }
 
    private:
+    friend class DataManager;
     mutable List list_;
+    // How many of the file's records the list was read from: a store replaces those and keeps the rest.
+    mutable size_t fromFile_ = 0;
     LoadedFlag loaded_;
   };
 
@@ -293,6 +299,22 @@ class DataManager {
   // Empties transferCode in the file, also after a restore (changing only that member).
   static void ClearTransferCodeAfterRestore();
   static bool saveFileRestored();
+
+  // ---- start-up -------------------------------------------------------------------------------------
+  enum class SaveHealth { Ok, CannotRead, Damaged };
+  struct SaveProblem {
+    SaveHealth health = SaveHealth::Ok;
+    std::string reason;  // for the log; names the file
+    int errnum = 0;      // the system's error number of a file that cannot be read, when there is one
+  };
+  // Reads the save file once and checks every value it holds. A file that cannot be read whole is held:
+  // reads give the defaults and writes stay in memory until the player chooses (StartNewTank) or quits.
+  static SaveProblem CheckSaveAtStart();
+  // The problem found at start while it still holds; nullptr otherwise.
+  static const SaveProblem* saveProblem();
+  // A new tank after a damaged save: the file is kept as "PondrelData.svk.corrupt-<time>" (its name is
+  // returned) and the store starts from an empty file. nullopt (with `error`) when it cannot be moved.
+  static std::optional<std::string> StartNewTank(std::string& error);
 
   // Opens folder/PondrelData.svk as the store; every value is read from it anew at its next read. The app
   // opens its data folder once at start; tests open their own.

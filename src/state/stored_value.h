@@ -28,6 +28,8 @@ SaveFile& Store();
 // Counts DataManager::Open and Reset calls: a cache filled under an older generation reads as not loaded,
 // so opening another folder (a test, a restore) never serves values of the previous file.
 uint32_t Generation();
+// Makes every cache read as not loaded, so the next read of each value loads it from the file again.
+void Invalidate();
 int32_t Load(const char* key, int32_t fallback);
 bool Load(const char* key, bool fallback);
 std::string Load(const char* key, const std::string& fallback);

@@ -1,5 +1,6 @@
 #include "tank/main.h"
 
+#include <cerrno>
 #include <exception>
 #include <iterator>
 
@@ -30,10 +31,17 @@ std::string SaveErrorText(TextType type) {
   try {
     return LanguageHelper::GetText(type);
   } catch (const std::exception&) {
-    const bool ja = LanguageHelper::GetLanguageCode() == "ja";
-    if (type == TextType::BtnQuit) return ja ? "終了する" : "Quit";
-    return ja ? "エラーが発生しました。\nデータを保存できません。" : "Fatal Error.\nUnable to save data.";
+    return LanguageHelper::GetText(type, LanguageHelper::GetLanguageCode());
   }
+}
+
+// What happened, for the player: a full disk and a folder that cannot be written to have words of their own.
+std::string SaveErrorMessage(int errnum) {
+  std::string text = SaveErrorText(TextType::MessageSaveError);
+  if (errnum == ENOSPC || errnum == EDQUOT) text += "\n\n" + SaveErrorText(TextType::SaveErrorDiskFull);
+  if (errnum == EROFS || errnum == EACCES || errnum == EPERM)
+    text += "\n\n" + SaveErrorText(TextType::SaveErrorReadOnly);
+  return text;
 }
 }  // namespace
 
@@ -125,8 +133,9 @@ void Main::Replace(Ref<GameObject>& slot, const std::vector<Template>& templates
 
 void Main::LogCallback(const std::string& condition, const std::string& /*stackTrace*/, LogType type,
                        const std::exception* exception) {
-  if (type != LogType::Exception || !dynamic_cast<const SaveFileError*>(exception)) return;
+  const auto* error = dynamic_cast<const SaveFileError*>(exception);
+  if (type != LogType::Exception || !error) return;
   if (!showSaveError) return;
-  if (!showSaveError(SaveErrorText(TextType::MessageSaveError), SaveErrorText(TextType::BtnQuit))) return;
+  if (!showSaveError(SaveErrorMessage(error->errnum()), SaveErrorText(TextType::BtnQuit))) return;
   AnalyticsManager::Log("Exception", "message", condition);
 }

@@ -136,6 +136,16 @@ constexpr TextRow kTextRows[] = {
      "データを復元しました。\nアプリをいったん終了してください。\n\n<color=#707070>（コードは再使用できません）</"
      "color>",
      "The restoration is complete.\nPlease quit and restart the app.\n\n<color=#707070>(The code is expired.)</color>"},
+    {TextType::SaveErrorDiskFull, "ディスクの空きがありません。", "The disk is full."},
+    {TextType::SaveErrorReadOnly, "データの保存先に書き込めません。", "The data folder cannot be written to."},
+    {TextType::SaveErrorCannotRead, "保存データを読み込めません。", "The saved data cannot be read."},
+    {TextType::SaveDamaged,
+     "水槽のデータを読み込めませんでした。\nファイルが壊れています。\nファイルはそのまま残してあります：\n{0}",
+     "Your tank could not be read:\nthe save file is damaged.\nThe file is kept as it is:\n{0}"},
+    {TextType::BtnNewTank, "新しい水槽をはじめる", "Start a new tank"},
+    {TextType::SaveKeptAs, "壊れたファイルは\n{0}\nとして残してあります。", "The damaged file is kept as\n{0}"},
+    {TextType::RestoreNotASave, "このバックアップは\nこのアプリのデータではありません。",
+     "This backup is not a save\nof this app."},
 };
 
 constexpr bool RowsFollowTextType() {
@@ -143,7 +153,7 @@ constexpr bool RowsFollowTextType() {
     if (static_cast<size_t>(kTextRows[i].id) != i) return false;
   return true;
 }
-static_assert(std::size(kTextRows) == static_cast<size_t>(TextType::RestoreCompleted) + 1,
+static_assert(std::size(kTextRows) == static_cast<size_t>(TextType::TEXT_COUNT_END),
               "TextType and kTextRows must list the same ids");
 static_assert(RowsFollowTextType(), "kTextRows must be in TextType order: the table is indexed by the id");
 
@@ -251,6 +261,12 @@ const std::string& Lookup(const Table& table, int64_t id, const char* what) {
 
 const std::string& LanguageHelper::GetText(TextType textType) {
   return Lookup(tables().texts, static_cast<int64_t>(textType), "TextType");
+}
+const std::string& LanguageHelper::GetText(TextType textType, const std::string& language) {
+  const auto id = static_cast<size_t>(textType);
+  if (id >= tables().texts.size())
+    throw std::out_of_range("TextType id " + std::to_string(id) + " is outside the table");
+  return tables().texts[id][language == "ja" ? 0 : 1];
 }
 const std::string& LanguageHelper::GetFishName(int32_t fish_id) {
   return Lookup(tables().fishNames, fish_id, "fish type");

@@ -19,6 +19,8 @@ class LanguageHelper {
   LanguageHelper() = delete;
 
   static const std::string& GetText(TextType textType);
+  // The text in `language` ("ja" or anything else for English), without reading the stored choice.
+  static const std::string& GetText(TextType textType, const std::string& language);
   static const std::string& GetFishName(int32_t fish_id);  // 0-30
   static const std::string& GetSubstrateName(int32_t id);  // 0-4, 0 = none
   static const std::string& GetDecoName(int32_t id);       // 0-4, 0 = none

@@ -88,4 +88,13 @@ enum class TextType : int32_t {
   BackupCompleted,
   DataNotFound,
   RestoreCompleted,
+  // Texts of this game beyond the original table: the save file's error causes and its recovery.
+  SaveErrorDiskFull,
+  SaveErrorReadOnly,
+  SaveErrorCannotRead,
+  SaveDamaged,
+  BtnNewTank,
+  SaveKeptAs,
+  RestoreNotASave,
+  TEXT_COUNT_END,
 };

@@ -1,4 +1,7 @@
 // Every way a backup or a restore can fail, against peers that answer what a sound server never would.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "cloud/cloud_fixture.h"
@@ -273,10 +276,18 @@ TEST_F(CloudFixture, ARestoreThatCannotBeWrittenFailsAndDeletesNothing) {
   UseServer(peer.baseUrl(), peer.tls().caFile);
   DataManager::UserGold = 5;
   const std::string before = SaveBytes();
-  std::filesystem::create_directory(app.dataDir() + "/PondrelData.svk.tmp");  // the atomic write's temporary
+  // A file size limit of one byte: every write into a file fails (EFBIG) while the network goes on.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 1;
   int callbacks = 0;
+  setrlimit(RLIMIT_FSIZE, &tiny);
   cloud->Download([&] { ++callbacks; }, "ABCDEFGH");
-  ASSERT_TRUE(WaitForResult(10));
+  const bool finished = WaitForResult(10);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  ASSERT_TRUE(finished);
   EXPECT_EQ(callbacks, 1);
   EXPECT_PRED2(Matches, PopupText(), "*Error: the save file could not be written");
   EXPECT_TRUE(PopupText().ends_with("-4")) << PopupText();

@@ -209,17 +209,17 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   ReminderState left = store.Load();
   ASSERT_TRUE(left.pending);
   EXPECT_FALSE(left.pending->title.empty());
-  for (int i = 0; i < 200 && !ReminderStore::IsAgent(store.Load().agentPid); ++i) usleep(10'000);
-  const pid_t firstAgent = store.Load().agentPid;
-  ASSERT_TRUE(ReminderStore::IsAgent(firstAgent));
+  for (int i = 0; i < 200 && store.RunningAgent() == 0; ++i) usleep(10'000);
+  const pid_t firstAgent = store.RunningAgent();
+  ASSERT_GT(firstAgent, 0);
 
   // An agent whose clock is three seconds before the reminder's time takes over and shows it once.
   const pid_t agent = Spawn(
       {"faketime", "-f", LocalText(left.pending->fireAtUnix - 3), pondrel, "--reminder-agent", "--data-dir", data},
       {"FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
   ASSERT_TRUE(server->WaitForNotifies(1, 20'000));
-  for (int i = 0; i < 100 && ReminderStore::IsAgent(firstAgent); ++i) usleep(10'000);
-  EXPECT_FALSE(ReminderStore::IsAgent(firstAgent));
+  for (int i = 0; i < 100 && store.RunningAgent() == firstAgent; ++i) usleep(10'000);
+  EXPECT_NE(store.RunningAgent(), firstAgent);
   const auto shown = server->notifies().at(0);
   EXPECT_EQ(shown.summary, left.pending->title);
   EXPECT_EQ(shown.body, left.pending->body);
@@ -258,7 +258,7 @@ TEST_F(DbusNotificationsTest, SigtermRunsTheBackgroundStep) {
   const auto left = ReminderStore(data).Load();
   ASSERT_TRUE(left.pending);
   EXPECT_FALSE(left.pending->title.empty());
-  EXPECT_EQ(left.agentPid, 0);  // headless runs hand nothing to an agent unless asked
+  EXPECT_EQ(ReminderStore(data).RunningAgent(), 0);  // headless runs hand nothing to an agent unless asked
 }
 
 TEST(AutostartEntry, RunsTheAgentWithTheDataFolderQuoted) {

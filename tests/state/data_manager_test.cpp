@@ -1,5 +1,8 @@
 #include "state/data_manager.h"
+#include "state/fish_record.h"
 
+#include <sys/resource.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,10 +157,16 @@ TEST_F(DataManagerTest, RewardCounterResetHoldsInMemoryWhenTheDiskFails) {
   SaveFile(SavePath()).SaveInt("reward_watch_count", 3);
   SaveFile(SavePath()).SaveDateTime("reward_watch_date", now.AddDays(-1));
   Synchronise();
-  // The store's temporary file is taken by a folder: reads work, every store fails.
-  std::filesystem::create_directory(SavePath() + ".tmp");
+  // A file size limit of one byte: reads work, every store fails (EFBIG).
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 1;
+  setrlimit(RLIMIT_FSIZE, &tiny);
   EXPECT_EQ(int(DataManager::reward_watch_count), 0);
   EXPECT_THROW(DataManager::reward_watch_count += 1, SaveFileError);  // the failing write itself is reported
+  setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(int(DataManager::reward_watch_count), 1);                 // and the new day is not reset again
   EXPECT_EQ(DataManager::reward_watch_date.Get(), now);
 }
@@ -175,14 +184,14 @@ TEST_F(DataManagerTest, FishListIsStoredOnlyOnRequest) {
   auto b = DataManager::AddPlayerFish(12, now.AddDays(-1), 2.5f);
   EXPECT_EQ(a->fish_type_id, 5);
   EXPECT_EQ(b->target_body_scale, 0.0f);
-  EXPECT_TRUE(Disk().LoadFishList("player_fish_list").empty());  // a restart now would lose them
+  EXPECT_TRUE(LoadFishRecords(Disk(), "player_fish_list").empty());  // a restart now would lose them
   DataManager::SavePlayerFishList();
   EXPECT_TRUE(app.Logged("SavePlayerFishList scale=1"));
   DataManager::RemovePlayerFish(2);  // beyond the end: nothing happens
   DataManager::RemovePlayerFish(0);
   ASSERT_EQ(DataManager::player_fish_list.size(), 1u);
   EXPECT_EQ(DataManager::player_fish_list[0], b);
-  const auto stored = Disk().LoadFishList("player_fish_list");
+  const auto stored = LoadFishRecords(Disk(), "player_fish_list");
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[1].fish_type_id, 12);
   EXPECT_EQ(stored[1].born_date, now.AddDays(-1));

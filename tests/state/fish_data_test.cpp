@@ -1,4 +1,5 @@
 #include "state/fish_data.h"
+#include "state/fish_record.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ class FishDataTest : public StateTest {
     DataManager::grow_date = now.AddDays(-grownDaysAgo);
     return DataManager::AddPlayerFish(3, now.AddDays(-20), scale);
   }
-  std::vector<FishRecord> StoredFish() { return Disk().LoadFishList("player_fish_list"); }
+  std::vector<FishRecord> StoredFish() { return LoadFishRecords(Disk(), "player_fish_list"); }
 };
 
 TEST_F(FishDataTest, ThreeFedDaysGrowFourMillimetres) {

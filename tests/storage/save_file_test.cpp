@@ -1,4 +1,5 @@
 #include "platform/storage/save_file.h"
+#include "state/fish_record.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -38,7 +39,7 @@ TEST(SaveFile, ValuesWrittenByTheStoreReadBackInAFreshReader) {
     s.SaveBool("waterSound", false);
     s.SaveString("language", "ja「日本」\"\\\n");
     s.SaveDateTime("feed_date", DateTime::MaxValue());
-    s.SaveFishList("player_fish_list", fish);
+    SaveFishRecords(s, "player_fish_list", fish);
     s.SaveInt("UserGold", 1234);  // replaces the member, keeps the others
   }
   SaveFile r(path);
@@ -46,7 +47,7 @@ TEST(SaveFile, ValuesWrittenByTheStoreReadBackInAFreshReader) {
   EXPECT_FALSE(r.LoadBool("waterSound", true));
   EXPECT_EQ(r.LoadString("language", ""), "ja「日本」\"\\\n");
   EXPECT_EQ(r.LoadDateTime("feed_date", DateTime()), DateTime::MaxValue());
-  const auto back = r.LoadFishList("player_fish_list");
+  const auto back = LoadFishRecords(r, "player_fish_list");
   ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[0].fish_type_id, 3);
   EXPECT_EQ(back[0].born_date, DateTime(2026, 5, 1, 12, 30));
@@ -99,7 +100,7 @@ TEST(SaveFile, ReadsAHandWrittenFile) {
   EXPECT_EQ(s.LoadDateTime("start_time", DateTime()).Ticks(), 639000000000000000);
   EXPECT_EQ(s.LoadInt("AutoFeed", 1), 2);
   const DateTime before = DateTime::Now();
-  const auto fish = s.LoadFishList("player_fish_list");
+  const auto fish = LoadFishRecords(s, "player_fish_list");
   ASSERT_EQ(fish.size(), 2u);
   EXPECT_EQ(fish[0].fish_type_id, 12);
   EXPECT_EQ(fish[0].born_date.Ticks(), 638000000000000000);
@@ -136,9 +137,9 @@ TEST(SaveFile, UnreadableFileIsKeptAsideAndReported) {
       {"date without ticks", R"({"feed_date": {"__type": "DateTime", "value": 5}})",
        [](SaveFile& s) { s.LoadDateTime("feed_date", DateTime()); }},
       {"fish list not a list", R"({"player_fish_list": {"__type": "List", "value": {}}})",
-       [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
+       [](SaveFile& s) { LoadFishRecords(s, "player_fish_list"); }},
       {"fish with a text scale", R"({"player_fish_list": {"__type": "L", "value": [{"body_scale": "big"}]}})",
-       [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
+       [](SaveFile& s) { LoadFishRecords(s, "player_fish_list"); }},
       {"unreadable at a store", "{\"UserGold\": {", [](SaveFile& s) { s.SaveInt("BGM", 2); }},
       {"nested too deeply", "{\"x\":" + std::string(20000, '[') + std::string(20000, ']') + "}", intRead},
       {"a float's type name on an int", R"({"UserGold": {"__type": "float", "value": 300}})", intRead},
@@ -146,7 +147,7 @@ TEST(SaveFile, UnreadableFileIsKeptAsideAndReported) {
       {"a bool's type name on a date", R"({"feed_date": {"__type": "bool", "value": {"ticks": 5}}})",
        [](SaveFile& s) { s.LoadDateTime("feed_date", DateTime()); }},
       {"a scale beyond a float", R"({"player_fish_list": {"__type": "List", "value": [{"body_scale": 1e300}]}})",
-       [](SaveFile& s) { s.LoadFishList("player_fish_list"); }},
+       [](SaveFile& s) { LoadFishRecords(s, "player_fish_list"); }},
       {"text after a NUL byte", std::string("{}\0{\"UserGold\": 1}", 18), intRead},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #pragma once
 // Application: app-wide settings and requests that the App loop and the platform backends honour.
+#include <atomic>
 #include <string>
 
 class Application {
@@ -15,6 +16,9 @@ class Application {
   // The folder of the packaged pictures, models and sounds.
   static const std::string& resourcesPath() { return resourcesPath_; }
   static void SetResourcesPath(const std::string& path) { resourcesPath_ = path; }
+  // False while the save file cannot be read at start: then no component writes into the data folder.
+  static bool dataFolderWritable() { return dataFolderWritable_; }
+  static void SetDataFolderWritable(bool writable) { dataFolderWritable_ = writable; }
   static bool isPaused() { return paused_; }
   static void SetPaused(bool paused) { paused_ = paused; }
   // Asks the App to end after the current frame.
@@ -30,6 +34,7 @@ class Application {
     paused_ = false;
     targetFrameRate_ = 30;
     vSyncCount_ = 0;
+    dataFolderWritable_ = true;
   }
 
  private:
@@ -38,6 +43,7 @@ class Application {
   static inline std::string dataPath_ = ".";
   static inline std::string resourcesPath_ = ".";
   static inline bool paused_ = false;
+  static inline std::atomic<bool> dataFolderWritable_{true};
   static inline bool quitRequested_ = false;
   static inline int exitCode_ = 0;
 };

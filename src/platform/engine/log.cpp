@@ -70,9 +70,10 @@ void Write(const std::string& condition, const std::string& stackTrace, LogType 
   bool onMain;
   {
     std::lock_guard lock(s.mutex);
-    if (s.stderrEnabled) std::fprintf(stderr, "%s%s\n", Prefix(type), condition.c_str());
+    const std::string line = Debug::EscapeControls(condition);
+    if (s.stderrEnabled) std::fprintf(stderr, "%s%s\n", Prefix(type), line.c_str());
     if (s.file) {
-      std::fprintf(s.file, "%s%s\n", Prefix(type), condition.c_str());
+      std::fprintf(s.file, "%s%s\n", Prefix(type), line.c_str());
       std::fflush(s.file);
     }
     onMain = std::this_thread::get_id() == s.mainThread;
@@ -177,4 +178,27 @@ void PondrelAssertFail(const char* expr, const char* message, const char* file, 
   std::fprintf(stderr, "%s:%d: assertion '%s' failed: %s\n", file, line, expr, message);
   std::fflush(stderr);
   std::abort();
+}
+
+std::string Debug::EscapeControls(std::string_view text) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 
 enum class LogType { Log, Warning, Error, Exception, Assert };
 
@@ -22,6 +23,9 @@ class Debug {
   // The condition is "<TypeName>: <what()>", as engines report an uncaught exception.
   static void LogException(const std::exception& e);
   static void LogException(const std::string& typeName, const std::string& message);
+  // `text` with every control character written as an escape (\n, \x1b, ...): what the sinks write, so a
+  // path or a setting can never start a line of its own or drive the terminal.
+  static std::string EscapeControls(std::string_view text);
 
   static int AddListener(Listener listener);
   static int AddListener(ExceptionListener listener);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/sdk/autostart_entry.h"
 #include "platform/sdk/dbus_notifier.h"
@@ -154,7 +155,7 @@ void DesktopNotificationService::CloseShown() {
 void DesktopNotificationService::DropPending() {
   pending_.reset();
   // An agent from an earlier run may still be waiting for it.
-  ReminderStore::StopAgent(store_.Load().agentPid);
+  store_.StopAgent();
   AutostartEntry::Remove(config_.autostartFolder);
 }
 
@@ -230,6 +231,7 @@ void DesktopNotificationService::OnAppQuit() {
 }
 
 void DesktopNotificationService::SpawnAgent() {
+  if (!Application::dataFolderWritable()) return;  // the agent would write into it
   std::vector<std::string> command = config_.agentCommand;
   if (command.empty()) {
     std::error_code ec;
@@ -245,7 +247,7 @@ void DesktopNotificationService::SpawnAgent() {
   argv.push_back(nullptr);
   const std::string logPath = config_.dataFolder + "/reminder-agent.log";
   const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   // Two forks and a new session: the agent is nobody's child and outlives the game and its terminal.
   const pid_t child = fork();
   if (child == 0) {

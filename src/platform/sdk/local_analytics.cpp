@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "core/atomic_file.h"
+#include "core/bounded_file.h"
 #include "core/date_time.h"
+#include "platform/engine/application.h"
 #include "platform/engine/wall_clock.h"
 
 namespace fs = std::filesystem;
@@ -52,11 +54,11 @@ void LocalAnalytics::CheckAndFixDependenciesAsync(const std::string& dataFolder,
     DependencyStatus status = DependencyStatus::UnavailableOther;
     if (forced) {
       status = *forced;
-    } else {
+    } else if (Application::dataFolderWritable()) {
       std::error_code ec;
       fs::create_directories(dataFolder, ec);
-      std::ofstream probe(fs::path(dataFolder) / EVENTS_FILE, std::ios::app);
-      if (probe) status = DependencyStatus::Available;
+      AtomicWriteError e;
+      if (AppendToFile((fs::path(dataFolder) / EVENTS_FILE).string(), "", e)) status = DependencyStatus::Available;
     }
     if (status == DependencyStatus::Available) {
       std::lock_guard lock(mutex_);
@@ -68,9 +70,9 @@ void LocalAnalytics::CheckAndFixDependenciesAsync(const std::string& dataFolder,
 
 void LocalAnalytics::Append(const std::string& line) {
   std::lock_guard lock(mutex_);
-  if (folder_.empty()) return;  // not ready: the SDK drops what it cannot keep
-  std::ofstream f(fs::path(folder_) / EVENTS_FILE, std::ios::app | std::ios::binary);
-  f << line << '\n';
+  if (folder_.empty() || !Application::dataFolderWritable()) return;  // the SDK drops what it cannot keep
+  AtomicWriteError e;
+  AppendToFile((fs::path(folder_) / EVENTS_FILE).string(), line + "\n", e);
 }
 
 namespace {
@@ -103,18 +105,14 @@ void LocalAnalytics::GetAnalyticsInstanceIdAsync(std::function<void(std::string)
     }
     std::string id;
     if (!folder.empty()) {
-      const fs::path path = fs::path(folder) / ID_FILE;
-      std::ifstream in(path);
-      std::getline(in, id);
+      const std::string path = (fs::path(folder) / ID_FILE).string();
+      std::string text, error;
+      if (ReadBoundedFile(path, 256, text, error) == FileRead::Ok) id = text.substr(0, text.find('\n'));
       if (!IsUuid(id)) {
         // Missing or damaged: a new installation id, written whole before it is used.
         id = NewUuid();
-        const fs::path tmp = path.string() + ".tmp";
-        std::ofstream out(tmp, std::ios::trunc);
-        out << id << '\n';
-        out.close();
-        std::error_code ec;
-        if (!out || (fs::rename(tmp, path, ec), ec)) id.clear();
+        AtomicWriteError e;
+        if (!Application::dataFolderWritable() || !WriteFileAtomically(path, id + "\n", e)) id.clear();
       }
     }
     if (done) done(id);

@@ -1,6 +1,7 @@
 #include "platform/sdk/reminder_agent.h"
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 namespace {
 constexpr int kActionWaitMs = 60 * 60 * 1000;
+constexpr int kTakeOverMs = 5000;
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "pondrel reminder agent: %s\n", line.c_str());
@@ -32,54 +34,57 @@ void StartGame(const std::string& dataFolder) {
 
 int RunReminderAgent(const std::string& dataFolder) {
   ReminderStore store(dataFolder);
-  ReminderState state = store.Load();
-  if (!state.pending) {
+  if (!store.Load().pending) {
     AutostartEntry::Remove(AutostartEntry::DefaultFolder());  // nothing left to re-arm after a reboot
     return 0;
   }
-  if (state.agentPid != getpid()) ReminderStore::StopAgent(state.agentPid);  // one agent at a time
-  state.agentPid = getpid();
-  if (!store.Save(state)) {
-    Say("cannot write " + store.path());
-    return 1;
-  }
-  const PendingReminder mine = *state.pending;
-
+  // Stop signals wait while the reminder is shown and recorded, so that it is shown exactly once.
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
   sigaddset(&stop, SIGINT);
   sigprocmask(SIG_BLOCK, &stop, nullptr);
-  const int stopFd = signalfd(-1, &stop, SFD_CLOEXEC);
-  ReminderTimer timer;
-  const auto result = timer.WaitUntil(mine.fireAtUnix, ReminderTimer::SystemNowUnix, {stopFd});
-  close(stopFd);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // from here on a stop signal ends the agent at once
-  if (result == ReminderTimer::Result::Woken) return 0;
+  const int stopFd = signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+  // One agent per data folder: a newer one takes over from a waiting one.
+  const int lock = store.TakeAgentLock(kTakeOverMs);
+  if (lock < 0) {
+    Say("another agent keeps the reminders of " + dataFolder);
+    return 0;
+  }
+  // The game rewrites reminders.json when it withdraws or replaces the reminder: look again then.
+  const int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (changes >= 0) inotify_add_watch(changes, dataFolder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
 
-  // The game may have withdrawn or replaced it meanwhile, or a newer agent taken it over.
-  state = store.Load();
-  if (!state.pending || state.pending->token != mine.token || state.agentPid != getpid()) return 0;
-  DbusNotifier notifier;
-  std::string error;
-  const uint32_t id = notifier.Notify(mine.title, mine.body, mine.icon, error);
-  state.pending.reset();
-  if (id)
-    state.shown.push_back(id);
-  else
-    state.agentPid = 0;
-  store.Save(state);
-  if (!id) {
-    Say(error);
-    return 1;
+  ReminderTimer timer;
+  uint32_t id = 0;
+  while (!id) {
+    const ReminderState state = store.Load();
+    if (!state.pending) return 0;
+    const PendingReminder mine = *state.pending;
+    if (timer.WaitUntil(mine.fireAtUnix, ReminderTimer::SystemNowUnix, {stopFd, changes}) ==
+        ReminderTimer::Result::Woken) {
+      signalfd_siginfo info;
+      if (read(stopFd, &info, sizeof info) == sizeof info) return 0;
+      char events[4096];
+      while (changes >= 0 && read(changes, events, sizeof events) > 0) {
+      }
+      continue;
+    }
+    ReminderState now = store.Load();
+    if (!now.pending || now.pending->token != mine.token) continue;  // withdrawn or replaced meanwhile
+    DbusNotifier notifier;
+    std::string error;
+    id = notifier.Notify(mine.title, mine.body, mine.icon, error);
+    now.pending.reset();
+    if (id) now.shown.push_back(id);
+    store.Save(now);
+    if (!id) {
+      Say(error);
+      return 1;
+    }
+    Say("shown reminder " + std::to_string(id));
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // from here on a stop signal ends the agent at once
+    if (notifier.WaitForDefaultAction(id, kActionWaitMs)) StartGame(dataFolder);
   }
-  Say("shown reminder " + std::to_string(id));
-  const bool open = notifier.WaitForDefaultAction(id, kActionWaitMs);
-  state = store.Load();
-  if (state.agentPid == getpid()) {
-    state.agentPid = 0;
-    store.Save(state);
-  }
-  if (open) StartGame(dataFolder);
   return 0;
 }

@@ -1,21 +1,23 @@
 #include "platform/sdk/reminder_store.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "core/atomic_file.h"
+#include "core/bounded_file.h"
+#include "platform/engine/application.h"
 
 using nlohmann::json;
 
 ReminderState ReminderStore::Load() const {
   ReminderState state;
-  std::ifstream in(path());
-  if (!in) return state;
+  std::string text, error;
+  if (ReadBoundedFile(path(), MAX_BYTES, text, error) != FileRead::Ok) return state;
   try {
-    json j = json::parse(in);
+    json j = json::parse(text);
     if (!j.is_object()) return state;
     if (j.contains("pending") && j["pending"].is_object()) {
       const json& p = j["pending"];
@@ -31,7 +33,6 @@ ReminderState ReminderStore::Load() const {
       for (const json& id : j["shown"])
         if (id.is_number_unsigned()) state.shown.push_back(id.get<uint32_t>());
     }
-    state.agentPid = j.value("agent_pid", 0);
   } catch (const std::exception&) {
     return ReminderState{};  // a broken file withdraws nothing and schedules nothing
   }
@@ -39,6 +40,7 @@ ReminderState ReminderStore::Load() const {
 }
 
 bool ReminderStore::Save(const ReminderState& state) const {
+  if (!Application::dataFolderWritable()) return false;
   json j = json::object();
   if (state.pending) {
     const PendingReminder& r = *state.pending;
@@ -46,26 +48,45 @@ bool ReminderStore::Save(const ReminderState& state) const {
         {"title", r.title}, {"body", r.body}, {"icon", r.icon}, {"fire_at", r.fireAtUnix}, {"token", r.token}};
   }
   j["shown"] = state.shown;
-  if (state.agentPid > 0) j["agent_pid"] = state.agentPid;
-  const std::string tmp = path() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump() << "\n";
-    out.flush();
-    if (!out) return false;
+  AtomicWriteError e;
+  return WriteFileAtomically(path(), j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", e);
+}
+
+namespace {
+// A lock over the whole file; `type` F_WRLCK to take, and the holder's pid comes back in l_pid.
+struct flock WholeFile(short type) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  return l;
+}
+}  // namespace
+
+pid_t ReminderStore::RunningAgent() const {
+  const int fd = ::open(lockPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct flock l = WholeFile(F_WRLCK);
+  const bool asked = ::fcntl(fd, F_GETLK, &l) == 0;
+  ::close(fd);
+  return asked && l.l_type != F_UNLCK && l.l_pid != getpid() ? l.l_pid : 0;
+}
+
+bool ReminderStore::StopAgent() const {
+  const pid_t pid = RunningAgent();
+  return pid > 0 && ::kill(pid, SIGTERM) == 0;
+}
+
+int ReminderStore::TakeAgentLock(int waitMs) const {
+  const int fd = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  for (int waited = 0;; waited += 10) {
+    struct flock l = WholeFile(F_WRLCK);
+    if (::fcntl(fd, F_SETLK, &l) == 0) return fd;
+    // A newer agent takes over: the one that holds the lock is told to go.
+    if (waited == 0) StopAgent();
+    if (waited >= waitMs) break;
+    ::usleep(10'000);
   }
-  return std::rename(tmp.c_str(), path().c_str()) == 0;
-}
-
-bool ReminderStore::IsAgent(pid_t pid) {
-  if (pid <= 0 || pid == getpid()) return false;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str().find(std::string("--reminder-agent") + '\0') != std::string::npos;
-}
-
-bool ReminderStore::StopAgent(pid_t pid) {
-  if (!IsAgent(pid)) return false;
-  return kill(pid, SIGTERM) == 0;
+  ::close(fd);
+  return -1;
 }

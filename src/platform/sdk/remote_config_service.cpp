@@ -2,9 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 
+#include "core/atomic_file.h"
+#include "core/bounded_file.h"
+#include "core/json_depth.h"
+#include "platform/engine/application.h"
 #include "platform/engine/log.h"
 
 using nlohmann::json;
@@ -72,16 +75,15 @@ void RemoteConfigService::Complete(ConfigOrigin origin, const std::string& error
 
 void RemoteConfigService::UseCache(const std::string& error) {
   Debug::Log("Remote settings: " + error);
-  std::ifstream in(settings_.dataFolder + "/" + CACHE_FILE);
-  if (in) {
-    try {
-      json cached = json::parse(in);
-      if (cached.is_object()) {
-        config_ = std::move(cached);
-        Complete(ConfigOrigin::Cached, error);
-        return;
-      }
-    } catch (const std::exception&) {
+  std::string text, readError;
+  // The cache is the answer of a server we trust, yet only as large and as deep as a settings object is.
+  if (ReadBoundedFile(settings_.dataFolder + "/" + CACHE_FILE, MAX_CACHE_BYTES, text, readError) == FileRead::Ok &&
+      JsonNestingDepth(text, MAX_CACHE_DEPTH) <= MAX_CACHE_DEPTH) {
+    json cached = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (cached.is_object()) {
+      config_ = std::move(cached);
+      Complete(ConfigOrigin::Cached, error);
+      return;
     }
   }
   config_ = json::object();
@@ -105,6 +107,10 @@ void RemoteConfigService::FetchConfigs(const json&, const json&) {
       UseCache(result.status ? "HTTP " + std::to_string(result.status) : result.error);
       return;
     }
+    if (result.body.size() > MAX_CACHE_BYTES || JsonNestingDepth(result.body, MAX_CACHE_DEPTH) > MAX_CACHE_DEPTH) {
+      UseCache("the answer is larger or deeper than a settings object");
+      return;
+    }
     json answer;
     try {
       answer = json::parse(result.body);
@@ -117,12 +123,10 @@ void RemoteConfigService::FetchConfigs(const json&, const json&) {
       return;
     }
     config_ = answer;
-    const std::string path = settings_.dataFolder + "/" + CACHE_FILE;
-    {
-      std::ofstream out(path + ".tmp", std::ios::trunc);
-      out << answer.dump();
-    }
-    std::rename((path + ".tmp").c_str(), path.c_str());
+    const std::string dumped = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    AtomicWriteError e;
+    if (Application::dataFolderWritable() && dumped.size() <= MAX_CACHE_BYTES)
+      WriteFileAtomically(settings_.dataFolder + "/" + CACHE_FILE, dumped, e);
     Complete(ConfigOrigin::Remote, "");
   });
 }

@@ -20,6 +20,9 @@ struct ConfigResponse {
 class RemoteConfigService {
  public:
   static constexpr const char* CACHE_FILE = "remote_config.json";
+  // Far more than a settings object needs (a few keys, one level).
+  static constexpr size_t MAX_CACHE_BYTES = 64 * 1024;
+  static constexpr int MAX_CACHE_DEPTH = 16;
   struct Settings {
     std::string url;
     std::string caFile;

@@ -1,150 +1,31 @@
 #include "platform/storage/save_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <nlohmann/json.hpp>
-#include <string_view>
 
+#include "core/atomic_file.h"
 #include "core/bounded_file.h"
-#include "core/json_depth.h"
-#include "core/paths.h"
+#include "platform/storage/save_file_detail.h"
 
-// A map-backed document: parsing and lookups stay O(log n) per member however many a file holds (an
-// insertion-ordered one searches linearly, which made a wide file quadratic to load). Members are written in
-// key order, which keeps "__type" before "value".
+// A map-backed document: parsing and lookups stay O(log n) per member however many a file holds. Members are
+// written in key order, which keeps "__type" before "value".
 using Json = nlohmann::json;
+using namespace save_codec;
+using save_file_detail::BaseName;
+using save_file_detail::Identity;
+using save_file_detail::StatFile;
 
 namespace {
-// Far deeper than any value the game stores (a fish list is four levels).
-constexpr int kMaxDepth = 64;
-constexpr const char* TYPE_INT = "int";
-constexpr const char* TYPE_BOOL = "bool";
-constexpr const char* TYPE_STRING = "string";
-constexpr const char* TYPE_DATE = "DateTime";
-constexpr const char* TYPE_FISH_LIST = "List<FishData>";
-
-std::string BaseName(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string Errno() {
-  return std::strerror(errno);
-}
-
-// Which file the cached document came from: a rename gives a new inode, so a replaced file never matches;
-// the change time also moves with a new mode or owner, so a file made readable again is tried again.
-struct Identity {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  mode_t mode = 0;
-  off_t size = 0;
-  int64_t mtimeNs = 0;
-  int64_t ctimeNs = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-std::optional<Identity> StatFile(const std::string& path, std::string& error) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) error = Errno();
-    return std::nullopt;
-  }
-  return Identity{st.st_dev,
-                  st.st_ino,
-                  st.st_mode,
-                  st.st_size,
-                  int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                  int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
-}
-
-// The "__type" texts a reader accepts for each stored type: ours, and the names other writers of the same
-// container give them.
-bool TypeNameIs(const std::string& name, const char* ours) {
-  const std::string_view t(ours);
-  if (name == t) return true;
-  if (t == TYPE_INT) return name == "System.Int32" || name == "Int32";
-  if (t == TYPE_BOOL) return name == "System.Boolean" || name == "Boolean";
-  if (t == TYPE_STRING) return name == "System.String" || name == "String";
-  if (t == TYPE_DATE) return name == "System.DateTime";
-  if (t == TYPE_FISH_LIST)
-    return name == "List" || name.rfind("List<", 0) == 0 || name.rfind("System.Collections.Generic.List", 0) == 0;
-  return false;
-}
-
 std::string Stamp() {
   const DateTime now = DateTime::Now();
   char s[32];
   std::snprintf(s, sizeof s, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(), now.Hour(), now.Minute(),
                 now.Second());
   return s;
-}
-
-std::optional<int32_t> AsInt(const Json& v) {
-  if (v.is_number_integer()) {
-    if (v.is_number_unsigned()) {
-      const auto u = v.get<uint64_t>();
-      if (u <= uint64_t(std::numeric_limits<int32_t>::max())) return int32_t(u);
-      return std::nullopt;
-    }
-    const auto i = v.get<int64_t>();
-    if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) return int32_t(i);
-    return std::nullopt;
-  }
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (std::isfinite(d) && d == std::floor(d) && d >= std::numeric_limits<int32_t>::min() &&
-        d <= std::numeric_limits<int32_t>::max())
-      return int32_t(d);
-  }
-  return std::nullopt;
-}
-
-std::optional<DateTime> AsDate(const Json& v) {
-  if (!v.is_object()) return std::nullopt;
-  const auto it = v.find("ticks");
-  if (it == v.end() || !it->is_number_integer()) return std::nullopt;
-  if (it->is_number_unsigned()) {
-    const auto u = it->get<uint64_t>();
-    if (u > uint64_t(DateTime::MaxTicks)) return std::nullopt;
-    return DateTime(int64_t(u));
-  }
-  const auto t = it->get<int64_t>();
-  if (t < 0 || t > DateTime::MaxTicks) return std::nullopt;
-  return DateTime(t);
-}
-
-// A scale. JSON has no NaN or infinity (the writer emits null for them), so null reads back as NaN and the
-// record survives a round trip; the game skips such a fish.
-std::optional<float> AsScale(const Json& v) {
-  if (v.is_number()) {
-    // Beyond a float the value would turn infinite here and come back as NaN after a store.
-    const double d = v.get<double>();
-    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return std::nullopt;
-    return static_cast<float>(d);
-  }
-  if (v.is_null()) return std::numeric_limits<float>::quiet_NaN();
-  return std::nullopt;
-}
-
-Json DateJson(DateTime d) {
-  Json j = Json::object();
-  j["ticks"] = d.Ticks();
-  return j;
 }
 }  // namespace
 
@@ -160,9 +41,13 @@ struct SaveFile::Doc {
   std::optional<Identity> reading;    // the file being read
   std::optional<Identity> failedFor;  // the file `failure` belongs to
   std::string failure;
+  int failureErrno = 0;
+  Json batchStart;  // the root as it was when the outermost batch began
 };
 
-SaveFile::SaveFile(std::string path) : path_(std::move(path)), doc_(std::make_unique<Doc>()) {}
+SaveFile::SaveFile(std::string path) : path_(std::move(path)), doc_(std::make_unique<Doc>()) {
+  RemoveStaleTemporaries(path_);
+}
 SaveFile::~SaveFile() = default;
 
 std::string SaveFile::fileName() const {
@@ -175,12 +60,15 @@ bool SaveFile::FileExists() const {
 }
 
 SaveFile::Doc& SaveFile::Document() {
+  // Held or inside a batch, memory is the truth until it is written.
+  if (held_ || (batchDepth_ > 0 && doc_->valid)) return *doc_;
   std::string error;
-  const auto id = StatFile(path_, error);
+  int errnum = 0;
+  const auto id = StatFile(path_, error, errnum);
   doc_->reading = std::nullopt;
-  if (!error.empty()) CannotRead(error);
+  if (!error.empty()) CannotRead(error, errnum);
   if (doc_->valid && doc_->identity == id) return *doc_;
-  if (id && doc_->failedFor == id) throw SaveFileError(doc_->failure, false);
+  if (id && doc_->failedFor == id) throw SaveFileError(doc_->failure, false, doc_->failureErrno);
   doc_->valid = false;
   doc_->root = Json::object();
   doc_->identity = std::nullopt;
@@ -189,28 +77,19 @@ SaveFile::Doc& SaveFile::Document() {
   if (id) {
     doc_->reading = id;
     // A folder, a FIFO or a device is not a save file; it is left where it is.
-    if (S_ISDIR(id->mode)) CannotRead("it is a folder, not a file");
-    if (!S_ISREG(id->mode)) CannotRead("it is not a regular file");
+    if (S_ISDIR(id->mode)) CannotRead("it is a folder, not a file", EISDIR);
+    if (!S_ISREG(id->mode)) CannotRead("it is not a regular file", 0);
     std::string text;
     switch (ReadBoundedFile(path_, SAVE_MAX_BYTES, text, error)) {
       case FileRead::Ok: break;
       case FileRead::Missing: doc_->valid = true; return *doc_;  // removed since the stat: no file
       case FileRead::Refused: Unreadable(error);
-      case FileRead::Failed: CannotRead(error);
+      case FileRead::Failed: CannotRead(error, errno);
     }
-    // A NUL would end the parse early and leave what follows unread; nesting beyond any the game writes
-    // would recurse deep enough to overflow the stack when copied or written.
-    if (text.find('\0') != std::string::npos) Unreadable("the content holds a NUL byte");
-    if (JsonNestingDepth(text, kMaxDepth) > kMaxDepth) Unreadable("the content is nested too deeply");
-    Json parsed;
-    try {
-      parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    } catch (const nlohmann::json::exception&) {
-      parsed = Json(Json::value_t::discarded);
-    }
-    if (parsed.is_discarded()) Unreadable("the content is not JSON");
-    if (!parsed.is_object()) Unreadable("the content is not a JSON object");
-    doc_->root = std::move(parsed);
+    std::string problem;
+    auto parsed = ParseDocument(text, SAVE_MAX_BYTES, problem);
+    if (!parsed) Unreadable(problem);
+    doc_->root = std::move(*parsed);
     doc_->identity = id;
     doc_->original = std::move(text);
   }
@@ -218,18 +97,82 @@ SaveFile::Doc& SaveFile::Document() {
   return *doc_;
 }
 
-void SaveFile::CannotRead(const std::string& reason) {
+SaveFile::CheckResult SaveFile::Check(const Schema& schema) {
+  std::string error;
+  int errnum = 0;
+  const auto id = StatFile(path_, error, errnum);
+  const auto cannot = [&](const std::string& reason, int e) {
+    return CheckResult{Health::CannotRead, fileName() + ": cannot read the save file (" + reason + ")", e};
+  };
+  const auto damaged = [&](const std::string& reason) {
+    return CheckResult{Health::Damaged, fileName() + ": the save file is unreadable: " + reason, 0};
+  };
+  if (!error.empty()) return cannot(error, errnum);
+  if (!id) return {};
+  if (S_ISDIR(id->mode)) return cannot("it is a folder, not a file", EISDIR);
+  if (!S_ISREG(id->mode)) return cannot("it is not a regular file", 0);
+  std::string text;
+  switch (ReadBoundedFile(path_, SAVE_MAX_BYTES, text, error)) {
+    case FileRead::Ok: break;
+    case FileRead::Missing: return {};
+    case FileRead::Refused: return damaged(error);
+    case FileRead::Failed: return cannot(error, errno);
+  }
+  std::string problem;
+  auto parsed = ParseDocument(text, SAVE_MAX_BYTES, problem);
+  if (!parsed) return damaged(problem);
+  if (auto why = DocumentProblem(*parsed, schema, SIZE_MAX)) return damaged(*why);
+  // Kept: the first reads need not parse it again.
+  doc_->root = std::move(*parsed);
+  doc_->identity = id;
+  doc_->original = std::move(text);
+  doc_->storedSince = false;
+  doc_->valid = true;
+  return {};
+}
+
+void SaveFile::Hold() {
+  held_ = true;
+  doc_->root = Json::object();
+  doc_->valid = true;
+  doc_->original.reset();
+}
+
+std::optional<std::string> SaveFile::SetAside(std::string& error) {
+  const std::string kept = KeptName();
+  if (::rename(path_.c_str(), kept.c_str()) != 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  quarantined_ = kept;
+  return kept;
+}
+
+void SaveFile::Release() {
+  held_ = false;
+  batchDepth_ = 0;
+  batchDirty_ = false;
+  doc_ = std::make_unique<Doc>();
+}
+
+std::string SaveFile::KeptName() const {
+  std::string kept = path_ + ".corrupt-" + Stamp();
+  for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n)
+    kept = path_ + ".corrupt-" + Stamp() + "-" + std::to_string(n);
+  return kept;
+}
+
+void SaveFile::CannotRead(const std::string& reason, int errnum) {
   doc_->valid = false;
   doc_->failure = fileName() + ": cannot read the save file (" + reason + ")";
+  doc_->failureErrno = errnum;
   doc_->failedFor = doc_->reading;
-  throw SaveFileError(doc_->failure, false);
+  throw SaveFileError(doc_->failure, false, errnum);
 }
 
 void SaveFile::Unreadable(const std::string& reason) {
   doc_->valid = false;
-  std::string kept = path_ + ".corrupt-" + Stamp();
-  for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n)
-    kept = path_ + ".corrupt-" + Stamp() + "-" + std::to_string(n);
+  const std::string kept = KeptName();
   std::string where;
   bool keptOriginal = false;
   if (doc_->original && doc_->storedSince) {
@@ -243,12 +186,13 @@ void SaveFile::Unreadable(const std::string& reason) {
   if (keptOriginal) {
     quarantined_ = kept;
     where = "; it was kept as " + BaseName(kept);
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) where += " (the damaged file stays: " + Errno() + ")";
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+      where += " (the damaged file stays: " + std::string(std::strerror(errno)) + ")";
   } else if (::rename(path_.c_str(), kept.c_str()) == 0) {
     quarantined_ = kept;
     where = "; it was kept as " + BaseName(kept);
   } else {
-    where = "; it could not be moved aside (" + Errno() + ")";
+    where = "; it could not be moved aside (" + std::string(std::strerror(errno)) + ")";
   }
   doc_->original.reset();
   doc_->storedSince = false;
@@ -306,36 +250,22 @@ DateTime SaveFile::LoadDateTime(const std::string& key, DateTime defaultValue) {
   return *d;
 }
 
-std::vector<FishRecord> SaveFile::LoadFishList(const std::string& key, const std::vector<FishRecord>& defaultValue) {
-  const Json* v = Member(key, TYPE_FISH_LIST, "list of fish");
-  if (!v) return defaultValue;
-  if (!v->is_array()) WrongType(key, "list of fish");
-  std::vector<FishRecord> list;
-  list.reserve(v->size());
-  for (const Json& f : *v) {
-    if (!f.is_object()) WrongType(key, "list of fish");
-    FishRecord r;
-    r.born_date = DateTime::Now();
-    if (const auto it = f.find("fish_type_id"); it != f.end()) {
-      const auto id = AsInt(*it);
-      if (!id) WrongType(key, "list of fish");
-      r.fish_type_id = *id;
+size_t SaveFile::LoadList(const std::string& key, size_t maxRecords,
+                          const std::function<void(const RecordReader&)>& each) {
+  const Json* v = Member(key, TYPE_LIST, "list of records");
+  if (!v) return 0;
+  if (!v->is_array()) WrongType(key, "list of records");
+  // Only the records asked for are looked at: the rest stay in the file as they are.
+  for (size_t i = 0; i < v->size() && i < maxRecords; ++i) {
+    const Json& f = (*v)[i];
+    if (!f.is_object()) WrongType(key, "list of records");
+    try {
+      each(RecordReader(f));
+    } catch (const std::invalid_argument&) {
+      WrongType(key, "list of records");
     }
-    if (const auto it = f.find("born_date"); it != f.end()) {
-      const auto d = AsDate(*it);
-      if (!d) WrongType(key, "list of fish");
-      r.born_date = *d;
-    }
-    for (auto [name, field] : {std::pair{"body_scale", &r.body_scale}, {"target_body_scale", &r.target_body_scale}}) {
-      if (const auto it = f.find(name); it != f.end()) {
-        const auto s = AsScale(*it);
-        if (!s) WrongType(key, "list of fish");
-        *field = *s;
-      }
-    }
-    list.push_back(r);
   }
-  return list;
+  return v->size();
 }
 
 void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
@@ -345,6 +275,16 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
   entry["__type"] = typeName;
   entry["value"] = std::move(value);
   doc.root[key] = std::move(entry);
+  if (held_) return;
+  if (batchDepth_ > 0) {
+    batchDirty_ = true;
+    return;
+  }
+  Flush();
+}
+
+void SaveFile::Flush() {
+  Doc& doc = *doc_;
   try {
     // Text that is not valid UTF-8 is written with replacement characters rather than failing the store.
     WriteAtomically(path_, doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -353,7 +293,8 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
     throw;
   }
   std::string error;
-  doc.identity = StatFile(path_, error);
+  int errnum = 0;
+  doc.identity = StatFile(path_, error, errnum);
   doc.valid = doc.identity.has_value();
   doc.storedSince = true;
 }
@@ -371,17 +312,48 @@ void SaveFile::SaveDateTime(const std::string& key, DateTime value) {
   Store(key, TYPE_DATE, DateJson(value));
 }
 
-void SaveFile::SaveFishList(const std::string& key, const std::vector<FishRecord>& value) {
+void SaveFile::SaveList(const std::string& key, size_t count, const std::function<void(size_t, RecordWriter&)>& each,
+                        size_t replacing) {
   Json list = Json::array();
-  for (const FishRecord& r : value) {
+  for (size_t i = 0; i < count; ++i) {
     Json f = Json::object();
-    f["fish_type_id"] = r.fish_type_id;
-    f["born_date"] = DateJson(r.born_date);
-    f["body_scale"] = r.body_scale;
-    f["target_body_scale"] = r.target_body_scale;
+    RecordWriter w(f);
+    each(i, w);
     list.push_back(std::move(f));
   }
-  Store(key, TYPE_FISH_LIST, std::move(list));
+  if (replacing > 0 && !(sealed_ && !throughSeal_)) {
+    const Json& root = Document().root;
+    const auto it = root.find(key);
+    if (it != root.end() && it->is_object() && it->contains("value") && it->at("value").is_array()) {
+      const Json& old = it->at("value");
+      for (size_t i = replacing; i < old.size(); ++i) list.push_back(old[i]);
+    }
+  }
+  Store(key, TYPE_LIST, std::move(list));
+}
+
+void SaveFile::BeginBatch() {
+  if (batchDepth_++ > 0) return;
+  if (!held_) Document();  // the batch starts from the file as it is
+  doc_->batchStart = doc_->root;
+  batchDirty_ = false;
+}
+
+void SaveFile::CommitBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  doc_->batchStart = Json();
+  if (!batchDirty_ || held_ || (sealed_ && !throughSeal_)) return;
+  batchDirty_ = false;
+  Flush();
+}
+
+void SaveFile::RollbackBatch() {
+  if (batchDepth_ == 0) return;
+  batchDepth_ = 0;
+  batchDirty_ = false;
+  doc_->root = std::move(doc_->batchStart);
+  doc_->batchStart = Json();
+  if (!doc_->root.is_object()) doc_->root = Json::object();
 }
 
 void SaveFile::StoreTextThroughSeal(const std::string& key, const std::string& value) {
@@ -395,116 +367,9 @@ void SaveFile::StoreTextThroughSeal(const std::string& key, const std::string& v
   throughSeal_ = false;
 }
 
-void SaveFile::DeleteFile() {
-  if (sealed_) return;
-  doc_->valid = false;
-  if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
-    throw SaveFileError(fileName() + ": cannot delete the save file (" + Errno() + ")", false);
-}
-
-std::optional<std::string> SaveFile::ReadRaw() const {
-  std::string text, error;
-  switch (ReadBoundedFile(path_, SAVE_MAX_BYTES, text, error)) {
-    case FileRead::Ok: return text;
-    case FileRead::Missing: return std::nullopt;
-    default: throw SaveFileError(fileName() + ": cannot read the save file (" + error + ")", false);
-  }
-}
-
-void SaveFile::ReplaceRaw(const std::string& bytes) {
-  doc_->valid = false;
-  WriteAtomically(path_, bytes);
-}
-
-void SaveFile::ReplaceRawKeeping(const std::string& bytes, const std::string& keptPath) {
-  if (const auto old = ReadRaw()) WriteAtomically(keptPath, *old);
-  ReplaceRaw(bytes);
-}
-
-std::optional<std::string> SaveFile::ContentProblem(const std::string& bytes) {
-  // The same limits as a read from disk, checked before parsing so that wide or deep content stays cheap.
-  if (bytes.size() > SAVE_MAX_BYTES) return "the content is larger than " + std::to_string(SAVE_MAX_BYTES) + " bytes";
-  if (bytes.find('\0') != std::string::npos) return "the content holds a NUL byte";
-  if (JsonNestingDepth(bytes, kMaxDepth) > kMaxDepth) return "the content is nested too deeply";
-  Json root;
-  try {
-    root = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  } catch (const nlohmann::json::exception&) {
-    root = Json(Json::value_t::discarded);
-  }
-  if (root.is_discarded()) return "the content is not JSON";
-  if (!root.is_object()) return "the content is not a JSON object";
-  if (root.empty()) return "the content holds no value";
-  for (const auto& [key, entry] : root.items()) {
-    const auto bad = [&key = key](const char* what) { return "the member \"" + key + "\" " + what; };
-    if (!entry.is_object()) return bad("is not a typed value");
-    const auto type = entry.find("__type");
-    const auto v = entry.find("value");
-    if (type == entry.end() || !type->is_string() || v == entry.end()) return bad("is not a typed value");
-    const std::string t = type->get<std::string>();
-    bool ok = false;
-    if (TypeNameIs(t, TYPE_INT))
-      ok = AsInt(*v).has_value();
-    else if (TypeNameIs(t, TYPE_BOOL))
-      ok = v->is_boolean();
-    else if (TypeNameIs(t, TYPE_STRING))
-      ok = v->is_string();
-    else if (TypeNameIs(t, TYPE_DATE))
-      ok = AsDate(*v).has_value();
-    else if (TypeNameIs(t, TYPE_FISH_LIST)) {
-      ok = v->is_array();
-      for (const Json& f : ok ? *v : Json::array()) {
-        if (!f.is_object()) ok = false;
-        if (ok && f.contains("fish_type_id") && !AsInt(f.at("fish_type_id"))) ok = false;
-        if (ok && f.contains("born_date") && !AsDate(f.at("born_date"))) ok = false;
-        for (const char* name : {"body_scale", "target_body_scale"})
-          if (ok && f.contains(name) && !AsScale(f.at(name))) ok = false;
-      }
-    } else {
-      return bad("has an unknown type");
-    }
-    if (!ok) return bad(("does not hold a valid " + t).c_str());
-  }
-  return std::nullopt;
-}
-
-std::optional<double> SaveFile::LastModifiedUnixSeconds() const {
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0) return std::nullopt;
-  return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
-}
-
 void SaveFile::WriteAtomically(const std::string& path, const std::string& bytes) {
-  // One writer per data folder, so a fixed temporary name suffices and a killed run leaves no litter behind.
-  const std::string tmp = path + ".tmp";
-  const auto fail = [&](const char* what) {
-    const std::string reason = Errno();
-    ::unlink(tmp.c_str());
-    throw SaveFileError(BaseName(path) + ": cannot " + what + " the save file (" + reason + ")", false);
-  };
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == ENOENT && Paths::EnsureDir(FolderOf(path)))
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) fail("create");
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      fail("write");
-    }
-    done += size_t(n);
-  }
-  if (::fsync(fd) != 0) {
-    ::close(fd);
-    fail("flush");
-  }
-  if (::close(fd) != 0) fail("write");
-  if (::rename(tmp.c_str(), path.c_str()) != 0) fail("replace");
-  // The rename itself lives in the folder: sync it too, or a power loss may bring back the old file.
-  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  AtomicWriteError e;
+  if (!WriteFileAtomically(path, bytes, e))
+    throw SaveFileError(BaseName(path) + ": cannot " + e.step + " the save file (" + std::strerror(e.errnum) + ")",
+                        false, e.errnum);
 }
