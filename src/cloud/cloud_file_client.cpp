@@ -100,8 +100,8 @@ Task CloudFileClient::Download(std::string fileName, std::string user, std::stri
   switch (DataManager::RestoreSaveFile(response_.body, problem)) {
     case DataManager::RestoreResult::Restored: break;
     case DataManager::RestoreResult::NotASaveFile:
-      Finish(cloud_wire::Outcome{NOT_FOUND, "File " + fileName + " on the server is not a readable save file (" +
-                                                cloud_wire::CleanServerText(problem) + ")."});
+      Finish(cloud_wire::Outcome{NOT_A_SAVE, "File " + fileName + " on the server is not a readable save file (" +
+                                                 cloud_wire::CleanServerText(problem) + ")."});
       break;
     case DataManager::RestoreResult::WriteFailed:
       Finish(cloud_wire::Outcome{LOCAL_FILE_FAILURE, "Error: the save file could not be written: " + problem});

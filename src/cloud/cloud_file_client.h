@@ -39,6 +39,7 @@ class CloudFileClient {
   static constexpr int64_t UNEXPECTED_BODY = 2;
   static constexpr int64_t NOT_FOUND = 3;
   static constexpr int64_t LOCAL_FILE_FAILURE = 4;  // the local save file could not be read or written
+  static constexpr int64_t NOT_A_SAVE = 5;          // the answer is not a save file this game can run
 
   CloudFileClient(std::string url, std::string apiKey) : url_(std::move(url)), apiKey_(std::move(apiKey)) {}
 

@@ -195,7 +195,12 @@ Task CloudSaveManager::_Download() {
   RunCallback();
   if (client.failed()) {
     const std::string text = client.error + "-" + std::to_string(client.errorCode);
-    Show(client.errorCode == CloudFileClient::NOT_FOUND ? LanguageHelper::GetText(TextType::DataNotFound) : text);
+    if (client.errorCode == CloudFileClient::NOT_FOUND)
+      Show(LanguageHelper::GetText(TextType::DataNotFound));
+    else if (client.errorCode == CloudFileClient::NOT_A_SAVE)
+      Show(LanguageHelper::GetText(TextType::RestoreNotASave));
+    else
+      Show(text);
     AnalyticsManager::Log("Download", "message", text);
     co_return;
   }

@@ -129,6 +129,10 @@ Outcome Decide(Request request, const HttpResponse& response, const std::string&
     o.error = response.body.empty() ? "Server returned " + std::to_string(response.status) + " error with no message"
                                     : CleanServerText(response.body);
     if (o.error.empty()) o.error = "Server returned " + std::to_string(response.status) + " error";
+  } else if (request == Request::Download && response.status != 200) {
+    // Only a plain answer carries the file: a redirect's or a partial answer's body is not the backup.
+    o.errorCode = response.status;
+    o.error = "Server returned " + std::to_string(response.status) + " instead of the file";
   } else if (request != Request::Download && !response.body.empty()) {
     o.errorCode = 2;
     o.error = "Server error: " + CleanServerText(response.body);

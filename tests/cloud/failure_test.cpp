@@ -24,8 +24,17 @@ struct Row {
   enum Peer { Scripted, Refused, Silent } peer = Scripted;
 };
 
+// A save of `n` fish, otherwise whole.
+std::string SaveWithFish(int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i)
+    list += std::string(i ? "," : "") + R"({"fish_type_id":1,"born_date":{"ticks":638000000000000000},"body_scale":1})";
+  return R"({"UserGold":{"__type":"int","value":10},"player_fish_list":{"__type":"List<FishData>","value":[)" + list +
+         "]}}";
+}
+
 // Texts of the language table are named here and looked up when the test runs.
-const std::string kNotFound = "@DataNotFound", kRestored = "@RestoreCompleted";
+const std::string kNotFound = "@DataNotFound", kRestored = "@RestoreCompleted", kNotASave = "@RestoreNotASave";
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
@@ -137,7 +146,7 @@ const std::vector<Row>& Rows() {
        {{200, "<html><body>Sign in</body></html>"}},
        "",
        "ABCDEFGH",
-       kNotFound,
+       kNotASave,
        "Download",
        "*File PondrelData.svk on the server is not a readable save file",
        1},
@@ -146,7 +155,7 @@ const std::vector<Row>& Rows() {
        {{200, kValidSave.substr(0, 40)}},
        "",
        "ABCDEFGH",
-       kNotFound,
+       kNotASave,
        "Download",
        "*File PondrelData.svk on the server is not a readable save file",
        1},
@@ -155,7 +164,7 @@ const std::vector<Row>& Rows() {
        {{200, "{}"}},
        "",
        "ABCDEFGH",
-       kNotFound,
+       kNotASave,
        "Download",
        "*File PondrelData.svk on the server is not a readable save file",
        1},
@@ -164,9 +173,36 @@ const std::vector<Row>& Rows() {
        {{200, R"({"UserGold":{"__type":"int","value":"lots"}})"}},
        "",
        "ABCDEFGH",
-       kNotFound,
+       kNotASave,
        "Download",
        "*File PondrelData.svk on the server is not a readable save file",
+       1},
+      {"RestoreGoldAsText",
+       Row::Restore,
+       {{200, R"({"UserGold":{"__type":"string","value":"lots"}})"}},
+       "",
+       "ABCDEFGH",
+       kNotASave,
+       "Download",
+       "*File PondrelData.svk on the server is not a readable save file",
+       1},
+      {"RestoreMoreFishThanATankKeeps",
+       Row::Restore,
+       {{200, SaveWithFish(7)}},
+       "",
+       "ABCDEFGH",
+       kNotASave,
+       "Download",
+       "*File PondrelData.svk on the server is not a readable save file",
+       1},
+      {"RestoreRedirectCarryingASave",
+       Row::Restore,
+       {{302, kValidSave}},
+       "",
+       "ABCDEFGH",
+       "Server returned 302 instead of the file-302",
+       "Download",
+       "Server returned 302 instead of the file-302",
        1},
       {"RestoreHugeBody",
        Row::Restore,
@@ -212,6 +248,7 @@ const std::vector<Row>& Rows() {
 bool Matches(const std::string& actual, const std::string& expected) {
   if (expected == kNotFound) return actual == LanguageHelper::GetText(TextType::DataNotFound);
   if (expected == kRestored) return actual == LanguageHelper::GetText(TextType::RestoreCompleted);
+  if (expected == kNotASave) return actual == LanguageHelper::GetText(TextType::RestoreNotASave);
   if (!expected.empty() && expected[0] == '*') return actual.rfind(expected.substr(1), 0) == 0;
   return actual == expected;
 }
