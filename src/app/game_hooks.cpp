@@ -13,7 +13,7 @@
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
 #include "tank/fish_type.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_hooks.h"
 
 void InstallGameHooks() {

@@ -17,7 +17,7 @@
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "tank/boids_manager.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 
