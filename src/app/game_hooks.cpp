@@ -29,7 +29,6 @@ void InstallGameHooks() {
       GameObject::Destroy(body);
     }
   };
-  TankHooks::tankCovered = [] { return PopupWindow::isActive() || Shop::isActive || Options::isActive; };
   TankHooks::showFeedBonus = [] {
     if (UIManager* ui = UIManager::instance()) ui->ShowFeedBonus();
   };

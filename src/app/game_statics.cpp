@@ -16,6 +16,7 @@
 #include "services/analytics_manager.h"
 #include "services/remote_config_manager.h"
 #include "services/sound_manager.h"
+#include "state/care_rules.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
@@ -48,6 +49,7 @@ void ResetGameStatics() {
   SoundManager::Reset();
   DataManager::Reset();  // state
   FishData::Reset();
+  CareRules::Reset();
   Settings::Current() = Settings();  // core
   Physics::Reset();                  // platform
   PhysicsWorld::Reset();
