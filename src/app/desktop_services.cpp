@@ -5,8 +5,8 @@
 
 #include "core/settings.h"
 #include "platform/engine/application.h"
-#include "platform/sdk/autostart_entry.h"
-#include "platform/sdk/desktop_notification_service.h"
+#include "platform/notify/autostart_entry.h"
+#include "platform/notify/desktop_notification_service.h"
 
 namespace {
 std::unique_ptr<DesktopNotificationService> g_notifications;

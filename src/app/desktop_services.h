@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/engine/app.h"
-#include "platform/sdk/reminder_agent.h"
+#include "platform/notify/reminder_agent.h"
 
 // `automated`: a headless, scripted or timed run, which leaves no reminder agent and no autostart entry behind
 // unless notifications.agent asks for one.

@@ -14,7 +14,7 @@
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
 #include "tank/fish_type.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_hooks.h"
 
 void InstallGameHooks() {
@@ -30,7 +30,6 @@ void InstallGameHooks() {
       GameObject::Destroy(body);
     }
   };
-  TankHooks::tankCovered = [] { return PopupWindow::isActive() || Shop::isActive || Options::isActive; };
   TankHooks::showFeedBonus = [] {
     if (UIManager* ui = UIManager::instance()) ui->ShowFeedBonus();
   };

@@ -6,8 +6,8 @@
 #include "cloud/save_recovery.h"
 #include "core/settings.h"
 #include "platform/audio/audio_listener.h"
-#include "platform/sdk/main_loop_queue.h"
-#include "platform/sdk/notification_service.h"
+#include "platform/threads/main_loop_queue.h"
+#include "platform/notify/notification_service.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "screens/options.h"
@@ -17,11 +17,12 @@
 #include "services/analytics_manager.h"
 #include "services/remote_config_manager.h"
 #include "services/sound_manager.h"
+#include "state/care_rules.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
 #include "tank/fish_builder.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_builder.h"
 #include "tank/tank_hooks.h"
 #include "tank/tank_layout.h"
@@ -50,6 +51,7 @@ void ResetGameStatics() {
   SoundManager::Reset();
   DataManager::Reset();  // state
   FishData::Reset();
+  CareRules::Reset();
   Settings::Current() = Settings();  // core
   Physics::Reset();                  // platform
   PhysicsWorld::Reset();

@@ -20,7 +20,7 @@
 #include "services/analytics_manager.h"
 #include "services/services_builder.h"
 #include "services/sound_manager.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_builder.h"
 
 void BuildMainScene() {

@@ -14,7 +14,7 @@
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 

@@ -18,6 +18,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/tween.h"
+#include "state/care_rules.h"
 
 class CanvasGroup;
 class Main;
@@ -27,7 +28,7 @@ class Text;
 class Options : public SceneInstance<Options> {
  public:
   // True while the screen is shown.
-  static inline bool isActive = false;
+  static inline bool& isActive = CareRules::optionsOpen;
   // Opens the data transfer dialog (it lives above the screens); installed by the app.
   static inline std::function<void()> openDataTransfer;
   // The Back button: the main screen installs its close operation; without it the panel just closes.

@@ -6,7 +6,7 @@
 #include "platform/ui/ui.h"
 #include "screens/options.h"
 #include "screens/panel_style.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 
 namespace {
 using namespace panel_style;

@@ -7,6 +7,7 @@
 #include "services/sound_manager.h"
 
 void PopupWindow::Awake() {
+  CareRules::popupOpen = false;  // a new popup starts closed
   gameObject()->SetActive(false);
   if (btnReward) btnReward->gameObject()->SetActive(false);
 }
@@ -40,9 +41,9 @@ void PopupWindow::Show(float delay, StartCallback start_callback, EndCallback en
     const std::string& m = txt->text;
     const size_t from = m.find_first_not_of('\n');
     const std::string line = from == std::string::npos ? "" : m.substr(from, m.find('\n', from) - from);
-    Debug::Log("PopupWindow: " + line + (_isActive ? " (replacing an open popup)" : ""));
+    Debug::Log("PopupWindow: " + line + (CareRules::popupOpen ? " (replacing an open popup)" : ""));
   }
-  _isActive = true;
+  CareRules::popupOpen = true;
   _start_callback = std::move(start_callback);
   _end_callback = std::move(end_callback);
 
@@ -97,10 +98,10 @@ void PopupWindow::OnBackKey() {
 }
 
 void PopupWindow::Close(CLOSE_TYPE type) {
-  if (!_isActive) return;
+  if (!CareRules::popupOpen) return;
   Debug::Log("PopupWindow: closed with " + std::to_string(static_cast<int>(type)));
   gameObject()->SetActive(false);
-  _isActive = false;
+  CareRules::popupOpen = false;
   // A copy: the callback may Show the next popup, which replaces _end_callback while it runs.
   if (_end_callback) {
     EndCallback run = _end_callback;

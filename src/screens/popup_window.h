@@ -13,6 +13,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
+#include "state/care_rules.h"
 
 class CanvasGroup;
 class Image;
@@ -42,7 +43,7 @@ class PopupWindow : public SceneInstance<PopupWindow> {
   Ref<Image> thumbnail;
 
   // True from Show until a button (or the back key) closes the popup, also while it waits or fades in.
-  static bool isActive() { return instance() != nullptr && instance()->_isActive; }
+  static bool isActive() { return instance() != nullptr && CareRules::popupOpen; }
 
   void SetText(const std::string& message);
   void SetButtonText(const std::string& okText, const std::string& cancelText, const std::string& rewardText);
@@ -66,7 +67,6 @@ class PopupWindow : public SceneInstance<PopupWindow> {
 
   StartCallback _start_callback;
   EndCallback _end_callback;
-  bool _isActive = false;
   std::string _okText;
   TweenHandle fadeTween_, scaleTween_;
 };

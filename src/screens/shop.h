@@ -17,6 +17,7 @@
 #include "core/scene_instance.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
+#include "state/care_rules.h"
 
 class Button;
 class CanvasGroup;
@@ -29,7 +30,7 @@ class Text;
 class Shop : public SceneInstance<Shop> {
  public:
   // True while the panel is shown.
-  static inline bool isActive = false;
+  static inline bool& isActive = CareRules::shopOpen;
 
   // Puts a bought fish into the tank; the flock manager installs its CreateFish here. Without it the fish
   // is only recorded and swims from the next start.

@@ -17,7 +17,7 @@
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
 #include "tank/boids_manager.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 
@@ -166,13 +166,9 @@ void UIManager::ShowFirstFishChooser() {
   chooser->SetSiblingIndex(canvas->childCount() - 2);
 }
 
-bool UIManager::TankCovered() {
-  return PopupWindow::isActive() || Options::isActive || Shop::isActive;
-}
-
 void UIManager::AutoFeed() {
   const double now = Time::realtimeSinceStartup();
-  if (DataManager::AutoFeed != 2 || now <= prevTime + kAutoFeedInterval || TankCovered() ||
+  if (DataManager::AutoFeed != 2 || now <= prevTime + kAutoFeedInterval || CareRules::TankCovered() ||
       DataManager::tutorial_status.Get() != P3_END || !food.build) {
     return;
   }
@@ -184,7 +180,7 @@ void UIManager::AutoFeed() {
 }
 
 void UIManager::TapToFeed() {
-  if (!Input::GetPointerUp() || TankCovered() || DataManager::tutorial_status.Get() < P2_FEED ||
+  if (!Input::GetPointerUp() || CareRules::TankCovered() || DataManager::tutorial_status.Get() < P2_FEED ||
       Time::realtimeSinceStartup() - mouseDownTime >= kPressTime - 1e-6) {  // frame times add up inexactly
     return;
   }
@@ -214,7 +210,7 @@ void UIManager::TapToFeed() {
 }
 
 void UIManager::GoldCounter() {
-  if (AdMobControl::rewardShowing || TankCovered()) return;
+  if (AdMobControl::rewardShowing || CareRules::TankCovered()) return;
   // The gold first: its first load sets the shown amount.
   const float gold = static_cast<float>(static_cast<int32_t>(DataManager::UserGold));
   const float view = DataManager::UserGoldView;

@@ -128,7 +128,6 @@ class UIManager : public SceneInstance<UIManager> {
   void CheckBackButton();
   void RestoreAllFish();
   // A popup, the shop or the settings screen covers the tank: no feeding, no gold counting, no growth news.
-  static bool TankCovered();
   // The status line for the current state (statusStr filled in); also returns cleanliness and satiety.
   std::string FormatStatus(int& cleanliness, int& satiety) const;
 

@@ -14,13 +14,12 @@
 #include "services/my_review_manager.h"
 #include "services/notifications_manager.h"
 #include "services/sound_manager.h"
+#include "state/care_rules.h"
 #include "state/data_manager.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 
 namespace {
-constexpr int32_t kBonusGold = 300;
-
 // At least one whole calendar day since the first day of play.
 bool PastFirstDay() {
   return CalendarDaysBetween(DataManager::start_time.Get(), TimeServer::currentDate()) >= 1;
@@ -44,12 +43,9 @@ void UIManager::OnCleanup() {
 
 void UIManager::ShowCleanUpBonus() {
   std::string text = LanguageHelper::GetText(TextType::MessageCleanUp);
-  const int days = CalendarDaysBetween(DataManager::cleanup_date.Get(), TimeServer::currentDate());
-  DataManager::cleanup_date = TimeServer::currentDate();
-  const bool cleanup_bonus = days >= 1 && TimeServer::succeeded;
+  const bool cleanup_bonus = CareRules::ClaimCleanUpBonus();
   if (cleanup_bonus) {
-    text += CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageCleanUpBonus), kBonusGold);
-    DataManager::UserGold = DataManager::UserGold + kBonusGold;
+    text += CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageCleanUpBonus), CareRules::BONUS_GOLD);
   }
   PopupWindow* popup = PopupWindow::instance();
   if (!popup) return;
@@ -70,12 +66,9 @@ void UIManager::ShowCleanUpBonus() {
 
 void UIManager::ShowFeedBonus() {
   std::string text = LanguageHelper::GetText(TextType::MessageFeedComplete);
-  const int days = CalendarDaysBetween(DataManager::feed_bonus_date.Get(), TimeServer::currentDate());
-  const bool feed_bonus = days >= 1 && TimeServer::succeeded;
+  const bool feed_bonus = CareRules::ClaimFeedBonus();
   if (feed_bonus) {
-    DataManager::feed_bonus_date = TimeServer::currentDate();
-    text += CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageFeedCompleteBonus), kBonusGold);
-    DataManager::UserGold = DataManager::UserGold + kBonusGold;
+    text += CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageFeedCompleteBonus), CareRules::BONUS_GOLD);
   }
   PopupWindow* popup = PopupWindow::instance();
   if (!popup) return;

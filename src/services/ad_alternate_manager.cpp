@@ -2,8 +2,8 @@
 
 #include "platform/audio/audio_listener.h"
 #include "platform/engine/log.h"
-#include "platform/sdk/ad_network_settings.h"
-#include "platform/sdk/main_loop_queue.h"
+#include "platform/ads/ad_network_settings.h"
+#include "platform/threads/main_loop_queue.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
 #include "state/data_manager.h"

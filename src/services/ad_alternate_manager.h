@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/singleton_component.h"
-#include "platform/sdk/alternate_ads.h"
+#include "platform/ads/alternate_ads.h"
 
 class AdAlternateManager : public SingletonComponent<AdAlternateManager> {
  public:

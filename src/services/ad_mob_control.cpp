@@ -2,7 +2,7 @@
 
 #include "platform/audio/audio_listener.h"
 #include "platform/engine/log.h"
-#include "platform/sdk/ad_network_settings.h"
+#include "platform/ads/ad_network_settings.h"
 #include "services/ad_alternate_manager.h"
 #include "services/analytics_manager.h"
 #include "state/data_manager.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/scene_instance.h"
-#include "platform/sdk/primary_ads.h"
+#include "platform/ads/primary_ads.h"
 
 class AdMobControl : public SceneInstance<AdMobControl> {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/singleton_component.h"
-#include "platform/sdk/local_analytics.h"
+#include "platform/analytics/local_analytics.h"
 
 class AnalyticsManager : public SingletonComponent<AnalyticsManager> {
  public:

@@ -4,7 +4,7 @@
 
 #include "core/settings.h"
 #include "platform/engine/log.h"
-#include "platform/sdk/review_prompt.h"
+#include "platform/review/review_prompt.h"
 
 void MyReviewManager::RequestReview() {
   StartTask(RequestReviews());

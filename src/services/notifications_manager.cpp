@@ -5,7 +5,7 @@
 
 #include "core/settings.h"
 #include "platform/engine/log.h"
-#include "platform/sdk/notification_service.h"
+#include "platform/notify/notification_service.h"
 #include "state/data_manager.h"
 #include "text/language_helper.h"
 

@@ -1,7 +1,7 @@
 #include "services/services_builder.h"
 
 #include "platform/engine/engine.h"
-#include "platform/sdk/main_loop_queue.h"
+#include "platform/threads/main_loop_queue.h"
 #include "services/ad_alternate_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/att_manager.h"

@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "services/ad_mob_control.h"
+#include "state/care_rules.h"
 #include "state/data_manager.h"
 #include "tank/boid_target.h"
 #include "tank/boids_manager.h"
@@ -177,19 +178,14 @@ Vector3 Boid::CalcTowardsTarget() {
 }
 
 void Boid::Eat(BoidTarget* target) {
-  const bool covered =
-      DataManager::isClockMode || AdMobControl::rewardShowing || (TankHooks::tankCovered && TankHooks::tankCovered());
+  const bool covered = DataManager::isClockMode || AdMobControl::rewardShowing || CareRules::TankCovered();
   const bool food = target->gameObject()->name().find("Food") != std::string::npos;
-  // At least one fish is eating, even if the list was emptied under it.
-  const int fish = std::max<int>(1, BoidsManager::fishCount);
-  const int gain = static_cast<int>(std::lround(100.0 / std::min(20, fish * 5)));
-  const int before = DataManager::satiety_rate;
-  if ((!covered && food) || before + gain < 100) {
-    DataManager::satiety_rate = before + gain;
-    const int after = DataManager::satiety_rate;
+  // At least one fish is eating, even if the list was emptied under it (BiteGain counts it).
+  const CareRules::Bite bite = CareRules::EatPellet(BoidsManager::fishCount, !covered && food);
+  if (bite.counted) {
     Debug::Log("Boid: " + gameObject()->name() + " ate " + target->gameObject()->name() + ", satiety " +
-               std::to_string(before) + " -> " + std::to_string(after));
-    if (before != 100 && after == 100 && TankHooks::showFeedBonus) TankHooks::showFeedBonus();
+               std::to_string(bite.before) + " -> " + std::to_string(bite.after));
+    if (bite.filledUp && TankHooks::showFeedBonus) TankHooks::showFeedBonus();
   } else {
     Debug::Log("Boid: " + gameObject()->name() + " ate " + target->gameObject()->name() + " while the tank is covered");
   }

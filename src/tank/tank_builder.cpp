@@ -17,7 +17,7 @@
 #include "tank/boundary.h"
 #include "tank/fish_builder.h"
 #include "tank/food.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_layers.h"
 #include "tank/tank_layout.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Util: small helpers shared by the screens.
+// Util: puts a packaged picture into an image element.
 #include <string>
 
 class Image;

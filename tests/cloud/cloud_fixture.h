@@ -10,7 +10,7 @@
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_save_manager.h"
 #include "cloud/data_transfer_popup.h"
-#include "platform/sdk/local_analytics.h"
+#include "platform/analytics/local_analytics.h"
 #include "platform/ui/text.h"
 #include "screens/screen_fixture.h"
 #include "services/analytics_manager.h"

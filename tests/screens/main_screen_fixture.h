@@ -4,8 +4,8 @@
 // device in window pixels (540 x 960 unless a test resizes), so presses, taps and clicks travel the same
 // road as a player's.
 //
-// The food stand-in is eaten the moment it exists, as the tank's eating step would eat it: the satiety rises
-// by 100 / min(20, 5 × fish) and reaching exactly 100 with nothing over the tank opens the feeding popup.
+// The food stand-in is eaten the moment it exists, by the care rule the tank's eating step applies (a full
+// meal unless something covers the tank); filling the fish up opens the feeding popup.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +22,7 @@
 #include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
 #include "services/sound_manager.h"
+#include "state/care_rules.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
 
@@ -32,11 +33,8 @@ class EatenPellet : public Component {
  protected:
   void Awake() override {
     ++made;
-    const int fish = std::max<int>(1, static_cast<int>(DataManager::player_fish_list.size()));
-    const int before = DataManager::satiety_rate;
-    DataManager::satiety_rate = before + 100 / std::min(20, 5 * fish);
-    const bool covered = PopupWindow::isActive() || Shop::isActive || Options::isActive;
-    if (before < 100 && DataManager::satiety_rate == 100 && !covered) UIManager::instance()->ShowFeedBonus();
+    const int fish = static_cast<int>(DataManager::player_fish_list.size());
+    if (CareRules::EatPellet(fish, !CareRules::TankCovered()).filledUp) UIManager::instance()->ShowFeedBonus();
     GameObject::Destroy(gameObject());
   }
 };

@@ -13,7 +13,7 @@
 #include "services/analytics_manager.h"
 #include "state/data_manager.h"
 #include "tank/boids_manager.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_builder.h"
 
 class PanelFixture : public ScreenFixture {

@@ -7,7 +7,7 @@
 
 #include "core/settings.h"
 #include "platform/engine/wall_clock.h"
-#include "platform/sdk/notification_service.h"
+#include "platform/notify/notification_service.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/settings.h"
-#include "platform/sdk/main_loop_queue.h"
+#include "platform/threads/main_loop_queue.h"
 #include "services/remote_config_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"

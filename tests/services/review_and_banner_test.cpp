@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
-#include "platform/sdk/main_loop_queue.h"
-#include "platform/sdk/review_prompt.h"
+#include "platform/threads/main_loop_queue.h"
+#include "platform/review/review_prompt.h"
 #include "platform/ui/ui.h"
 #include "services/att_manager.h"
 #include "services/my_review_manager.h"

@@ -1,3 +1,4 @@
+#include "state/care_rules.h"
 #include "state_fixture.h"
 
 using CareRulesTest = StateTest;
@@ -92,4 +93,53 @@ TEST_F(CareRulesTest, DailyBonusesNeedANewDayAndASynchronisedClock) {
   EXPECT_TRUE(DataManager::CanGetFeedBonus());
   DataManager::feed_bonus_date = now.AddDays(1);  // a stored date ahead of the clock pays nothing
   EXPECT_FALSE(DataManager::CanGetFeedBonus());
+}
+
+TEST_F(CareRulesTest, ClaimingABonusPaysOncePerDayAndStoresItsDate) {
+  DataManager::UserGold = 1000;
+  // Not synchronised: a cleaning still stores its date, but nothing pays.
+  EXPECT_FALSE(CareRules::ClaimCleanUpBonus());
+  EXPECT_FALSE(CareRules::ClaimFeedBonus());
+  EXPECT_EQ(Disk().LoadDateTime("cleanup_date", DateTime()), now);
+  EXPECT_EQ(int(DataManager::UserGold), 1000);
+
+  SetNow(now.AddDays(1));
+  Synchronise();
+  const DateTime oldBonus = DataManager::feed_bonus_date.Get();
+  EXPECT_TRUE(CareRules::ClaimCleanUpBonus());
+  EXPECT_TRUE(CareRules::ClaimFeedBonus());
+  EXPECT_FALSE(CareRules::ClaimCleanUpBonus());  // the same day again
+  EXPECT_FALSE(CareRules::ClaimFeedBonus());
+  EXPECT_NE(oldBonus, now);
+  EXPECT_EQ(Disk().LoadDateTime("cleanup_date", DateTime()), now);
+  EXPECT_EQ(Disk().LoadDateTime("feed_bonus_date", DateTime()), now);
+  EXPECT_EQ(Disk().LoadInt("UserGold", 0), 1000 + 2 * CareRules::BONUS_GOLD);
+}
+
+TEST_F(CareRulesTest, APelletIsWorthAShareOfTheTankAndFillsUpOnlyAsAFullMeal) {
+  const std::vector<std::pair<int, int>> gains = {{0, 20}, {1, 20}, {2, 10}, {3, 7}, {4, 5}, {6, 5}};
+  for (const auto& [fish, gain] : gains) EXPECT_EQ(CareRules::BiteGain(fish), gain) << fish << " fish";
+
+  struct Case {
+    int from;
+    bool fullMeal;
+    bool counted, filledUp;
+  };
+  const Case cases[] = {
+      {85, true, true, true},     // clamped at 100: filled up
+      {85, false, false, false},  // would fill up, but the tank is covered
+      {60, false, true, false},   // covered, below 100: still counts
+      {100, true, true, false},   // already full
+  };
+  for (const Case& c : cases) {
+    DataManager::feed_date = now.AddHours(-(100 - c.from) * 0.48);
+    const int from = DataManager::satiety_rate;
+    const CareRules::Bite bite = CareRules::EatPellet(1, c.fullMeal);
+    SCOPED_TRACE(std::to_string(from) + (c.fullMeal ? " full meal" : " covered"));
+    EXPECT_EQ(bite.before, from);
+    EXPECT_EQ(bite.counted, c.counted);
+    EXPECT_EQ(bite.filledUp, c.filledUp);
+    EXPECT_EQ(bite.after, int(DataManager::satiety_rate));
+    if (!c.counted) EXPECT_EQ(bite.after, from);
+  }
 }

@@ -9,6 +9,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
+#include "state/care_rules.h"
 #include "tank/fish_builder.h"
 #include "tank/fish_type.h"
 #include "tank/mouth.h"
@@ -21,7 +22,6 @@ class FeedingTest : public TankTest {
  protected:
   FeedingTest() {
     TankHooks::showFeedBonus = [this] { ++feedBonus; };
-    TankHooks::tankCovered = [this] { return covered; };
   }
   // The fish's mouth meets `pellet` in this step.
   void EatNow(Boid* b, GameObject* pellet) {
@@ -30,7 +30,6 @@ class FeedingTest : public TankTest {
     b->CalcTowardsTarget();
   }
   int feedBonus = 0;
-  bool covered = false;
   const Vector3 centre{0, 0.1f, 1.0f};
 };
 
@@ -73,7 +72,7 @@ TEST_F(FeedingTest, SatietyReachesAHundredOnlyWithTheTankUncovered) {
     DataManager::satiety_rate = c.from;
     const int from = DataManager::satiety_rate;
     feedBonus = 0;
-    covered = c.covered;
+    CareRules::shopOpen = c.covered;
     EatNow(b, DropFood(centre, true));
     EXPECT_EQ(DataManager::satiety_rate.Get(), c.counts ? SatietyAfterWriting(std::min(100, from + 20)) : from);
     EXPECT_EQ(feedBonus, c.popups);

@@ -8,7 +8,7 @@
 #include "screens/ui_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 
 // The packaged tank dressed from stored choices, as the game's start-up does it.
 TEST(TankBuilder, TheStoredChoicesStandInTheTankAfterStartUp) {

@@ -13,7 +13,7 @@
 #include "tank/boid.h"
 #include "tank/boid_target.h"
 #include "tank/boids_manager.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_builder.h"
 
 class TankTest : public ::testing::Test {

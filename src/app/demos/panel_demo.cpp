@@ -16,7 +16,7 @@
 #include "screens/shop_builder.h"
 #include "screens/ui_manager.h"
 #include "services/sound_manager.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_builder.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "tank/boids_manager.h"
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 #include "tank/tank_builder.h"
 #include "tank/tank_layout.h"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdk/sdk_worker.h"
+#include "platform/threads/sdk_worker.h"
 
 enum class DependencyStatus {
   Available,

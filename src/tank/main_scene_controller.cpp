@@ -1,4 +1,4 @@
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 
 #include <cerrno>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "platform/sdk/reminder_agent.h"
+#include "platform/notify/reminder_agent.h"
 
 #include <signal.h>
 #include <sys/inotify.h>
@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/sdk/autostart_entry.h"
-#include "platform/sdk/dbus_notifier.h"
-#include "platform/sdk/reminder_store.h"
-#include "platform/sdk/reminder_timer.h"
+#include "platform/notify/autostart_entry.h"
+#include "platform/notify/dbus_notifier.h"
+#include "platform/notify/reminder_store.h"
+#include "platform/notify/reminder_timer.h"
 
 namespace {
 constexpr int kActionWaitMs = 60 * 60 * 1000;

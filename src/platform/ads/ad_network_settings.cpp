@@ -1,4 +1,4 @@
-#include "platform/sdk/ad_network_settings.h"
+#include "platform/ads/ad_network_settings.h"
 
 #include <cstdlib>
 

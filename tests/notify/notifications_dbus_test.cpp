@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "platform/engine/wall_clock.h"
-#include "platform/sdk/autostart_entry.h"
-#include "platform/sdk/desktop_notification_service.h"
-#include "platform/sdk/main_loop_queue.h"
-#include "platform/sdk/reminder_store.h"
+#include "platform/notify/autostart_entry.h"
+#include "platform/notify/desktop_notification_service.h"
+#include "platform/threads/main_loop_queue.h"
+#include "platform/notify/reminder_store.h"
 #include "private_bus.h"
 #include "services/notifications_manager.h"
 #include "state/data_manager.h"

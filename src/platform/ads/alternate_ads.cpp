@@ -1,13 +1,13 @@
-#include "platform/sdk/alternate_ads.h"
+#include "platform/ads/alternate_ads.h"
 
 #include <algorithm>
 #include <functional>
 #include <mutex>
 #include <vector>
 
-#include "platform/sdk/ad_network_settings.h"
-#include "platform/sdk/sdk_worker.h"
-#include "platform/sdk/video_sequence.h"
+#include "platform/ads/ad_network_settings.h"
+#include "platform/threads/sdk_worker.h"
+#include "platform/ads/video_sequence.h"
 
 namespace alternate_ads {
 namespace {

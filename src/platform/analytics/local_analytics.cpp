@@ -1,4 +1,4 @@
-#include "platform/sdk/local_analytics.h"
+#include "platform/analytics/local_analytics.h"
 
 #include <sys/stat.h>
 

@@ -1,13 +1,13 @@
-#include "platform/sdk/primary_ads.h"
+#include "platform/ads/primary_ads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
-#include "platform/sdk/ad_network_settings.h"
-#include "platform/sdk/main_loop_queue.h"
-#include "platform/sdk/sdk_worker.h"
-#include "platform/sdk/video_sequence.h"
+#include "platform/ads/ad_network_settings.h"
+#include "platform/threads/main_loop_queue.h"
+#include "platform/threads/sdk_worker.h"
+#include "platform/ads/video_sequence.h"
 
 namespace primary_ads {
 namespace {

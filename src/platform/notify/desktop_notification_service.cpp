@@ -1,4 +1,4 @@
-#include "platform/sdk/desktop_notification_service.h"
+#include "platform/notify/desktop_notification_service.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,9 +13,9 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
-#include "platform/sdk/autostart_entry.h"
-#include "platform/sdk/dbus_notifier.h"
-#include "platform/sdk/reminder_timer.h"
+#include "platform/notify/autostart_entry.h"
+#include "platform/notify/dbus_notifier.h"
+#include "platform/notify/reminder_timer.h"
 
 struct DesktopNotificationService::Bus {
   DbusNotifier notifier;

@@ -1,8 +1,8 @@
-#include "platform/sdk/review_prompt.h"
+#include "platform/review/review_prompt.h"
 
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
-#include "platform/sdk/main_loop_queue.h"
+#include "platform/threads/main_loop_queue.h"
 #include "platform/ui/ui.h"
 
 void ReviewPrompt::RequestReviewFlow(const std::string& storeUrl,

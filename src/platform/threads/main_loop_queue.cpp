@@ -1,4 +1,4 @@
-#include "platform/sdk/main_loop_queue.h"
+#include "platform/threads/main_loop_queue.h"
 
 #include "platform/engine/log.h"
 

@@ -1,10 +1,10 @@
-#include "platform/sdk/https_fetch.h"
+#include "platform/remote/https_fetch.h"
 
 #include <algorithm>
 
 #include "platform/net/http_client.h"
-#include "platform/sdk/main_loop_queue.h"
-#include "platform/sdk/sdk_worker.h"
+#include "platform/threads/main_loop_queue.h"
+#include "platform/threads/sdk_worker.h"
 
 namespace {
 SdkWorker& Worker() {

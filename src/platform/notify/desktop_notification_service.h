@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdk/notification_service.h"
-#include "platform/sdk/reminder_store.h"
+#include "platform/notify/notification_service.h"
+#include "platform/notify/reminder_store.h"
 
 class DesktopNotificationService : public NotificationService {
  public:

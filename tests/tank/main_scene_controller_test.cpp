@@ -1,4 +1,4 @@
-#include "tank/main.h"
+#include "tank/main_scene_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/render/material.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
-#include "platform/sdk/local_analytics.h"
+#include "platform/analytics/local_analytics.h"
 #include "platform/storage/save_file.h"
 #include "screens/screen_fixture.h"
 #include "services/analytics_manager.h"

@@ -1,4 +1,4 @@
-#include "platform/sdk/remote_config_service.h"
+#include "platform/remote/remote_config_service.h"
 
 #include <cctype>
 #include <cstdio>

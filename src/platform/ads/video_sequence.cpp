@@ -1,4 +1,4 @@
-#include "platform/sdk/video_sequence.h"
+#include "platform/ads/video_sequence.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "platform/sdk/autostart_entry.h"
+#include "platform/notify/autostart_entry.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/https_fetch.h"
+#include "platform/remote/https_fetch.h"
 
 enum class ConfigOrigin { Default, Cached, Remote };
 

@@ -1,4 +1,4 @@
-#include "platform/sdk/reminder_store.h"
+#include "platform/notify/reminder_store.h"
 
 #include <fcntl.h>
 #include <signal.h>

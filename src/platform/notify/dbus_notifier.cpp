@@ -1,4 +1,4 @@
-#include "platform/sdk/dbus_notifier.h"
+#include "platform/notify/dbus_notifier.h"
 
 #include <systemd/sd-bus.h>
 

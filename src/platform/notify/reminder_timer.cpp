@@ -1,4 +1,4 @@
-#include "platform/sdk/reminder_timer.h"
+#include "platform/notify/reminder_timer.h"
 
 #include <poll.h>
 #include <sys/timerfd.h>

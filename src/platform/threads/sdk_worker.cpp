@@ -1,4 +1,4 @@
-#include "platform/sdk/sdk_worker.h"
+#include "platform/threads/sdk_worker.h"
 
 SdkWorker::~SdkWorker() {
   {
