@@ -78,10 +78,14 @@ void FishSelectPopup::FirstFishConfirmPopup(int fish_id, Sprite* thumbSprite, fl
       0, nullptr,
       [self, fish_id](CLOSE_TYPE type) {
         if (type != CLOSE_TYPE::OK) return;
-        auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
+        std::shared_ptr<FishData> fish;
+        {
+          SaveBatch batch;  // the first fish and the next phase are one change
+          fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
+          FishData::CheckGrowUp(false);
+          DataManager::tutorial_status = P1_CLEAN_UP;
+        }
         if (UIManager::createFishBody) UIManager::createFishBody(fish);
-        FishData::CheckGrowUp(false);
-        DataManager::tutorial_status = P1_CLEAN_UP;
         UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
                                                        LanguageHelper::GetFishName(fish_id)),
                                0.3f, 676, [](CLOSE_TYPE) {

@@ -431,16 +431,20 @@ void Options::OnClickSellFish(int32_t index) {
 void Options::SellFish(int32_t index, int32_t price) {
   auto& fish = DataManager::player_fish_list.Get();
   if (index < 0 || static_cast<size_t>(index) >= fish.size()) return;
-  FishData& f = *fish[static_cast<size_t>(index)];
+  const std::shared_ptr<FishData> sold = fish[static_cast<size_t>(index)];
+  {
+    SaveBatch batch;  // the fish and its price are one change
+    DataManager::RemovePlayerFish(index);
+    FishData::CheckGrowUp(false);
+    // The growth check stores the list only when a fish grew; the sale must be kept either way.
+    DataManager::SavePlayerFishList();
+    DataManager::UserGold = DataManager::UserGold + price;
+  }
+  // Told and taken out of the tank only once the sale is stored.
   AnalyticsManager::Log("Sold", "message",
-                        std::to_string(f.fish_type_id) + "," + CompositeFormat::ToString(f.body_scale));
-  f.DeleteFishBody();
-  DataManager::RemovePlayerFish(index);
-  FishData::CheckGrowUp(false);
-  // The growth check stores the list only when a fish grew; the sale must be kept either way.
-  DataManager::SavePlayerFishList();
+                        std::to_string(sold->fish_type_id) + "," + CompositeFormat::ToString(sold->body_scale));
+  sold->DeleteFishBody();
   UpdateFishList();
-  DataManager::UserGold = DataManager::UserGold + price;
   UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::OptionsSold), price), 0,
                          kPopupHeight, nullptr);
 }

@@ -58,11 +58,14 @@ void ShowItemConfirm(const ItemKind& kind, ShopPurchase::Callback callback, Spri
   const std::string message = CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopItemConfirm), price);
   ShowConfirm(
       message, thumb, kind.x, kind.y + kThumbnailLift, kind.w, kind.h, [kind, price, callback = std::move(callback)] {
-        DataManager::UserGold = DataManager::UserGold - price;
-        // A negative counter from an edited file buys the first item, the one that was priced.
-        const int32_t bought = std::max<int32_t>(kind.owned, 0) + 1;
-        kind.owned = bought;
-        kind.chosen = bought;
+        {
+          SaveBatch batch;  // the gold and the item are one change
+          DataManager::UserGold = DataManager::UserGold - price;
+          // A negative counter from an edited file buys the first item, the one that was priced.
+          const int32_t bought = std::max<int32_t>(kind.owned, 0) + 1;
+          kind.owned = bought;
+          kind.chosen = bought;
+        }
         if (Main* m = TankDressing()) (m->*kind.apply)();
         UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopPurchasedItem), 0.3f, kPopupHeight, nullptr);
         if (callback) callback();
@@ -81,12 +84,16 @@ void ShopPurchase::ShowPurchaseConfirmPopup(int32_t fish_id, Callback callback, 
       CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchaseConfirm), name, std::to_string(price));
   ShowConfirm(message, thumbSprite, 0, posY + kThumbnailLift, 280, 200,
               [fish_id, price, callback = std::move(callback)] {
-                DataManager::UserGold = DataManager::UserGold - price;
-                auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
+                std::shared_ptr<FishData> fish;
+                {
+                  SaveBatch batch;  // the gold and the fish are one change
+                  DataManager::UserGold = DataManager::UserGold - price;
+                  fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
+                  FishData::CheckGrowUp(false);
+                  // The growth check stores the list only when a fish grew; the new fish must be kept either way.
+                  DataManager::SavePlayerFishList();
+                }
                 if (Shop::createFishBody) Shop::createFishBody(fish);
-                FishData::CheckGrowUp(false);
-                // The growth check stores the list only when a fish grew; the new fish must be kept either way.
-                DataManager::SavePlayerFishList();
                 UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
                                                                LanguageHelper::GetFishName(fish_id)),
                                        0.3f, kPopupHeight, nullptr);

@@ -116,6 +116,7 @@ void UIManager::RunStartUp() {
     OnClockModeChanged();
     if (popup && Application::version() != DataManager::whatsNewVersion.Get()) {
       ShowMessage(LanguageHelper::GetText(TextType::WhatsNew), 0.3f, 700, [](CLOSE_TYPE) {});
+      SaveBatch batch;
       DataManager::whatsNewVersion = Application::version();
       DataManager::reward_watch_count = 0;
     }

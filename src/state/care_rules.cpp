@@ -6,7 +6,9 @@
 #include "core/trusted_time.h"
 #include "state/data_manager.h"
 
+// Each claim is one change of the save (date and gold together), so a crash never pays twice or loses the pay.
 bool CareRules::ClaimCleanUpBonus() {
+  SaveBatch batch;
   const bool due = DataManager::CanGetCleanUpBonus();
   DataManager::cleanup_date = TrustedTime::currentDate();
   if (due) DataManager::UserGold = DataManager::UserGold + BONUS_GOLD;
@@ -15,6 +17,7 @@ bool CareRules::ClaimCleanUpBonus() {
 
 bool CareRules::ClaimFeedBonus() {
   if (!DataManager::CanGetFeedBonus()) return false;
+  SaveBatch batch;
   DataManager::feed_bonus_date = TrustedTime::currentDate();
   DataManager::UserGold = DataManager::UserGold + BONUS_GOLD;
   return true;

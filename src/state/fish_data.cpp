@@ -49,7 +49,10 @@ float FishData::CulcGrowUp(bool forPopup) {
   }
   const float cap = MaxScale(static_cast<int>(DataManager::player_fish_list.size()));
   const DateTime now = TrustedTime::currentDate();
-  const DateTime fedUntil = DataManager::feed_date.Get().AddDays(2);
+  // A stored feed date within two days of the calendar's end (an edited save) counts as fed for ever.
+  const DateTime fed = DataManager::feed_date.Get();
+  const DateTime fedUntil =
+      fed.Ticks() > DateTime::MaxTicks - 2 * TimeSpan::TicksPerDay ? DateTime(DateTime::MaxTicks) : fed.AddDays(2);
   const DateTime from = std::max(born_date, DataManager::grow_date.Get());
   // Starving fish do not grow: without automatic feeding, growth counts only up to 48 h after feeding.
   const DateTime to = fedUntil < now && DataManager::AutoFeed.Get() != 2 ? fedUntil : now;

@@ -1,4 +1,11 @@
 #include "state/care_rules.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/storage/save_file.h"
 #include "state_fixture.h"
 
 using CareRulesTest = StateTest;
@@ -141,5 +148,38 @@ TEST_F(CareRulesTest, APelletIsWorthAShareOfTheTankAndFillsUpOnlyAsAFullMeal) {
     EXPECT_EQ(bite.filledUp, c.filledUp);
     EXPECT_EQ(bite.after, int(DataManager::satiety_rate));
     if (!c.counted) EXPECT_EQ(bite.after, from);
+  }
+}
+
+// A process killed at any write of a bonus claim leaves the claim whole or not at all: never the date without
+// the gold (the day's bonus lost for good) nor the gold without the date (paid twice).
+TEST_F(CareRulesTest, AKillAtAnyWriteOfABonusLeavesAllOfItOrNone) {
+  const struct {
+    const char* name;
+    bool (*claim)();
+    const char* dateKey;
+  } claims[] = {{"feeding", &CareRules::ClaimFeedBonus, "feed_bonus_date"},
+                {"cleaning", &CareRules::ClaimCleanUpBonus, "cleanup_date"}};
+  for (const auto& c : claims) {
+    for (int killAt = 1; killAt <= 3; ++killAt) {
+      SCOPED_TRACE(std::string(c.name) + ", killed at rename " + std::to_string(killAt));
+      SaveFile(SavePath()).SaveInt("UserGold", 1000);
+      SaveFile(SavePath()).SaveDateTime(c.dateKey, now.AddDays(-2));
+      Synchronise();
+      const pid_t child = fork();
+      if (child == 0) {
+        DataManager::Open(app.dataDir());
+        setenv("PONDREL_CRASH_AT_RENAME", std::to_string(killAt).c_str(), 1);
+        c.claim();
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      SaveFile disk(SavePath());
+      const bool dated = disk.LoadDateTime(c.dateKey, DateTime()) == now;
+      const int gold = disk.LoadInt("UserGold", 0);
+      EXPECT_EQ(gold, dated ? 1300 : 1000) << "the date and the gold go together";
+      EXPECT_EQ(dated, killAt > 1) << "one rewrite: killed at the first rename, nothing; otherwise all";
+    }
   }
 }

@@ -1,8 +1,8 @@
 #include "state/fish_data.h"
-#include "state/fish_record.h"
 
 #include <cmath>
 
+#include "state/fish_record.h"
 #include "state_fixture.h"
 
 class FishDataTest : public StateTest {
@@ -155,4 +155,27 @@ TEST_F(FishDataTest, GrowthResizesTheSwimmingBodyAndSellingRemovesIt) {
   app.Step();
   EXPECT_FALSE(handle);
   fish->DeleteFishBody();  // nothing attached: nothing happens
+}
+
+// Dates at the ends of the calendar, as an edited or foreign save may hold them: a growth step never throws,
+// grows nothing it cannot compute, and stores the list.
+TEST_F(FishDataTest, DatesAtTheEndsOfTheCalendarNeverThrow) {
+  const DateTime first(0), last(DateTime::MaxTicks);
+  const struct {
+    DateTime born, grown, fed;
+  } cases[] = {{now.AddDays(-3), first, now},
+               {now.AddDays(-3), now, last},
+               {first, first, first},
+               {last, last, last},
+               {now.AddDays(-3), last, first}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grown.ToString() + " " + c.fed.ToString());
+    DataManager::grow_date = c.grown;
+    DataManager::feed_date = c.fed;
+    auto fish = DataManager::AddPlayerFish(3, c.born, 1);
+    EXPECT_NO_THROW(FishData::CheckGrowUp(false));
+    EXPECT_TRUE(std::isfinite(fish->body_scale));
+    EXPECT_NO_THROW(DataManager::SavePlayerFishList());
+    DataManager::RemovePlayerFish(0);
+  }
 }
