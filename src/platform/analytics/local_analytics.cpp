@@ -9,7 +9,7 @@
 #include <random>
 
 #include "core/date_time.h"
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 
 namespace fs = std::filesystem;
 
