@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/date_time.h"
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 #include "platform/device/device.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/singleton_component.h"
+#include "platform/engine/singleton_component.h"
 #include "platform/engine/task.h"
 
 class CloudSaveManager : public SingletonComponent<CloudSaveManager> {

@@ -6,7 +6,7 @@
 //                              / inputWindow / inputDescriptionText, inputField, ok, cancel
 //   DataTransferBlack (the busy overlay)
 // so input scripts click "DataTransferPopup/window/backup" and so on.
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
 #include "state/care_rules.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/game_event.h"
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/singleton_component.h"
+#include "platform/engine/singleton_component.h"
 #include "platform/ads/alternate_ads.h"
 
 class AdAlternateManager : public SingletonComponent<AdAlternateManager> {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/ads/primary_ads.h"
 
 class AdMobControl : public SceneInstance<AdMobControl> {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/singleton_component.h"
+#include "platform/engine/singleton_component.h"
 #include "platform/analytics/local_analytics.h"
 
 class AnalyticsManager : public SingletonComponent<AnalyticsManager> {

@@ -1,6 +1,6 @@
 #pragma once
 // AttManager: the tracking-consent status, which the desktop does not have: always -1. Nothing asks it.
-#include "core/singleton_component.h"
+#include "platform/engine/singleton_component.h"
 
 class AttManager : public SingletonComponent<AttManager> {
  public:

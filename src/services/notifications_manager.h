@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/date_time.h"
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 
 class NotificationsManager : public SceneInstance<NotificationsManager> {
  public:

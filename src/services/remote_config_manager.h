@@ -1,7 +1,7 @@
 #pragma once
 // RemoteConfigManager: fetches the remote settings once per start and takes the daily video limit from them.
 // Only an answer of the remote service itself counts; a cached or default one leaves the built-in limit.
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/remote/remote_config_service.h"
 
 class RemoteConfigManager : public SceneInstance<RemoteConfigManager> {

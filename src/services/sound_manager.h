@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/component.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 #include "platform/device/language_code.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"

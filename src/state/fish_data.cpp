@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 #include "platform/engine/log.h"
 #include "state/data_manager.h"
 

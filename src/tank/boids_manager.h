@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/singleton_component.h"
+#include "platform/engine/singleton_component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/transform.h"

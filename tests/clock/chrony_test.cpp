@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "clock/time_server.h"
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 #include "support/test_app.h"
 #include "support/time_peers.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 #include "screens/ui_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 
 TEST(DateTime, TicksAndCalendarFields) {
   const DateTime d(2023, 1, 1, 0, 0, 0, 500);

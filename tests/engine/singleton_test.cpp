@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/singleton_component.h"
+#include "platform/engine/singleton_component.h"
 #include "support/test_app.h"
 
 class TestFlock : public SingletonComponent<TestFlock> {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 #include "platform/notify/autostart_entry.h"
 #include "platform/notify/desktop_notification_service.h"
 #include "platform/threads/main_loop_queue.h"

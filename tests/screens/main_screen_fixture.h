@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 #include "platform/audio/audio_device.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "core/settings.h"
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 #include "platform/notify/notification_service.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings.h"
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/ads/alternate_ads.h"
 #include "platform/threads/main_loop_queue.h"

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 #include "platform/engine/time.h"
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 #include "platform/storage/save_file.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"

@@ -3,7 +3,7 @@
 #include "app/game_hooks.h"
 #include "app/game_statics.h"
 #include "platform/audio/audio_listener.h"
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 #include "platform/render/render_settings.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font.h"

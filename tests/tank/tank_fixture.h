@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "support/test_app.h"

@@ -4,7 +4,7 @@
 #include "app/demo_registry.h"
 #include "app/main_scene.h"
 #include "core/settings.h"
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 #include "platform/engine/engine.h"
 #include "services/ad_mob_control.h"
 #include "state/data_manager.h"

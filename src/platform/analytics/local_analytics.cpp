@@ -10,8 +10,8 @@
 #include "core/atomic_file.h"
 #include "core/bounded_file.h"
 #include "core/date_time.h"
+#include "core/wall_clock.h"
 #include "platform/engine/application.h"
-#include "platform/engine/wall_clock.h"
 
 namespace fs = std::filesystem;
 

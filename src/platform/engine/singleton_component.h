@@ -7,8 +7,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/component_with_init.h"
-#include "core/scene_instance.h"
+#include "platform/engine/component_with_init.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/engine/scene.h"
 
 std::string DemangledTypeName(const std::type_info& type);

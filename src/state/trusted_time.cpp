@@ -1,4 +1,4 @@
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 
 #include "platform/engine/time.h"
 

@@ -1,4 +1,4 @@
-#include "core/singleton_component.h"
+#include "platform/engine/singleton_component.h"
 
 #include <cxxabi.h>
 

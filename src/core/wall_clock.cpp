@@ -1,4 +1,4 @@
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 
 #include <atomic>
 #include <ctime>
