@@ -86,14 +86,14 @@ TEST_F(PopupTest, ButtonPressHidesThenCallsBackThenClicksAndChains) {
       },
       true, false, 676);
   app.RunSeconds(0.3);  // popped in: the buttons stand still
-  manager->mouseDownTime = 100;
+  manager->feeding.mouseDownTime = 100;
   Click("PopupWindow/window/btnCancel");
 
   ASSERT_EQ(closes, std::vector<CLOSE_TYPE>{CLOSE_TYPE::CANCEL});
   EXPECT_TRUE(hiddenInCallback);
   EXPECT_EQ(soundsInCallback, 0);
   EXPECT_EQ(ClickSounds(), 1);
-  EXPECT_NEAR(manager->mouseDownTime, Time::realtimeSinceStartup() - 2.0, 0.1);
+  EXPECT_NEAR(manager->feeding.mouseDownTime, Time::realtimeSinceStartup() - 2.0, 0.1);
   // The chained message stays open with one OK button.
   EXPECT_TRUE(PopupWindow::isActive());
   EXPECT_EQ(Element("window/Text")->GetComponent<Text>()->text, "second");

@@ -1,4 +1,5 @@
 #include "state/care_rules.h"
+
 #include "state_fixture.h"
 
 using CareRulesTest = StateTest;
@@ -140,6 +141,8 @@ TEST_F(CareRulesTest, APelletIsWorthAShareOfTheTankAndFillsUpOnlyAsAFullMeal) {
     EXPECT_EQ(bite.counted, c.counted);
     EXPECT_EQ(bite.filledUp, c.filledUp);
     EXPECT_EQ(bite.after, int(DataManager::satiety_rate));
-    if (!c.counted) EXPECT_EQ(bite.after, from);
+    if (!c.counted) {
+      EXPECT_EQ(bite.after, from);
+    }
   }
 }

@@ -1,9 +1,7 @@
-// UIManager's care actions: cleaning with its two effects and popup, the feeding popup, the daily bonuses
-// (300 gold each, once per trusted calendar day), the growth popup and the one review request.
-//
-// A bonus is stored the moment its day is used up, not when its popup closes: a popup replaced by another,
-// or the game quitting first, must not lose gold the player has earned. The shown counter still counts up
-// only once the popup is gone, because the gold counter holds still while a popup is open.
+#include "screens/care_popups.h"
+
+#include <cmath>
+
 #include "clock/time_server.h"
 #include "platform/engine/engine.h"
 #include "platform/render/particle_system.h"
@@ -26,22 +24,22 @@ bool PastFirstDay() {
 }
 }  // namespace
 
-void UIManager::OnClickCleanup() {
+void CarePopups::OnClickCleanup() {
   // The first popup would be replaced and its bonus record lost; one cleaning at a time.
   if (PopupWindow::isActive()) return;
-  if (DataManager::tutorial_status.Get() == P1_CLEAN_UP && handClean) handClean->Hide();
+  if (DataManager::tutorial_status.Get() == P1_CLEAN_UP && ui_.handClean) ui_.handClean->Hide();
   ShowCleanUpBonus();
-  if (ParticleSystem* p = cleanupParticle.Get()) p->Play();
-  Invoke("OnCleanup", 1.0, [this] { OnCleanup(); });
+  if (ParticleSystem* p = ui_.cleanupParticle.Get()) p->Play();
+  ui_.Invoke("OnCleanup", 1.0, [this] { OnCleanup(); });
   AnalyticsManager::Log("ClickCleanup");
   if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
 }
 
-void UIManager::OnCleanup() {
-  if (ParticleSystem* p = cleanedParticle.Get()) p->Play();
+void CarePopups::OnCleanup() {
+  if (ParticleSystem* p = ui_.cleanedParticle.Get()) p->Play();
 }
 
-void UIManager::ShowCleanUpBonus() {
+void CarePopups::ShowCleanUpBonus() {
   std::string text = LanguageHelper::GetText(TextType::MessageCleanUp);
   const bool cleanup_bonus = CareRules::ClaimCleanUpBonus();
   if (cleanup_bonus) {
@@ -51,20 +49,20 @@ void UIManager::ShowCleanUpBonus() {
   if (!popup) return;
   popup->SetText(text);
   popup->SetButtonText(GetOKButtonString(cleanup_bonus), "", "");
-  Ref<UIManager> self(this);
+  Ref<UIManager> self(&ui_);
   popup->Show(
       2.7f,
       [self] {
-        if (self) self->HidePrompt();
+        if (self) self->prompts.HidePrompt();
       },
       [self](CLOSE_TYPE) {
-        if (DataManager::reviewAsked == 0 && PastFirstDay() && self) self->ShowReviewPopup();
+        if (DataManager::reviewAsked == 0 && PastFirstDay() && self) self->carePopups.ShowReviewPopup();
         if (DataManager::tutorial_status.Get() == P1_CLEAN_UP) DataManager::tutorial_status = P2_FEED;
       },
       false, false, 676);
 }
 
-void UIManager::ShowFeedBonus() {
+void CarePopups::ShowFeedBonus() {
   std::string text = LanguageHelper::GetText(TextType::MessageFeedComplete);
   const bool feed_bonus = CareRules::ClaimFeedBonus();
   if (feed_bonus) {
@@ -74,7 +72,7 @@ void UIManager::ShowFeedBonus() {
   if (!popup) return;
   popup->SetText(text);
   popup->SetButtonText(GetOKButtonString(feed_bonus), "", "");
-  Ref<UIManager> self(this);
+  Ref<UIManager> self(&ui_);
   popup->Show(
       1.0f, nullptr,
       [self](CLOSE_TYPE) {
@@ -82,13 +80,13 @@ void UIManager::ShowFeedBonus() {
           DataManager::tutorial_status = P3_END;
           if (NotificationsManager* n = NotificationsManager::instance()) n->ShowAuthorization();
         } else if (DataManager::reviewAsked == 0 && PastFirstDay() && self) {
-          self->ShowReviewPopup();
+          self->carePopups.ShowReviewPopup();
         }
       },
       false, false, 676);
 }
 
-void UIManager::ShowGrewUp(float mm) {
+void CarePopups::ShowGrewUp(float mm) {
   std::string text = CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageGrewUp), mm);
   const bool offer = AdMobControl::IsRewardLoaded(true);
   if (offer) text += "\n\n\n\n";  // room for the Reward button under the text
@@ -107,11 +105,22 @@ void UIManager::ShowGrewUp(float mm) {
       false, offer, 676);
 }
 
-std::string UIManager::GetOKButtonString(bool isBonus) {
+std::string CarePopups::GetOKButtonString(bool isBonus) {
   return LanguageHelper::GetText(isBonus ? TextType::BtnClaim : TextType::BtnClose);
 }
 
-void UIManager::ShowReviewPopup() {
+void CarePopups::ShowReviewPopup() {
   if (MyReviewManager* review = MyReviewManager::instance()) review->RequestReview();
   DataManager::reviewAsked = 2;
+}
+
+void CarePopups::ShowRewardEarnedPopup() {
+  DataManager::UserGold = DataManager::UserGold + AdMobControl::REWARD_GOLD;
+  const int shown = static_cast<int>(std::lround(DataManager::UserGold - DataManager::UserGoldView.Get()));
+  PopupWindow* popup = PopupWindow::instance();
+  if (!popup) return;  // the gold is paid all the same
+  popup->SetText(CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageRewardEarned), shown));
+  popup->SetButtonText(LanguageHelper::GetText(TextType::BtnClaim), "", "");
+  popup->Show(
+      0, nullptr, [](CLOSE_TYPE) {}, false, false, 676);
 }
