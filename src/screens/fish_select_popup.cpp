@@ -10,6 +10,7 @@
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 
@@ -28,13 +29,9 @@ Sprite* ButtonPicture(GameObject* content, int id) {
 
 void FishSelectPopup::Awake() {
   Ref<FishSelectPopup> self(this);
-  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
     if (self) self->OnScreenRotation();
   });
-}
-
-void FishSelectPopup::OnDestroy() {
-  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void FishSelectPopup::OnScreenRotation() {
@@ -79,7 +76,7 @@ void FishSelectPopup::FirstFishConfirmPopup(int fish_id, Sprite* thumbSprite, fl
       [self, fish_id](CLOSE_TYPE type) {
         if (type != CLOSE_TYPE::OK) return;
         auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
-        if (UIManager::createFishBody) UIManager::createFishBody(fish);
+        if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
         FishData::CheckGrowUp(false);
         DataManager::tutorial_status = P1_CLEAN_UP;
         UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),

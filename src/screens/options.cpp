@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "screens/contact_mail.h"
 #include "screens/popup_window.h"
+#include "screens/screens_hooks.h"
 #include "screens/ui_manager.h"
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
@@ -54,14 +55,10 @@ void Options::Awake() {
     if (GameObject* list = c->FindChild(kContentPath)) content = list->rectTransform();
   }
   Ref<Options> self(this);
-  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
     if (Options* o = self.Get()) o->OnScreenRotation();
   });
   gameObject()->SetActive(false);
-}
-
-void Options::OnDestroy() {
-  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void Options::Open() {
@@ -318,7 +315,7 @@ void Options::OnClickHelpToTranslate() {
 
 void Options::OnClickDataTransfer() {
   AnalyticsManager::Log("ClickDataTransfer");
-  if (openDataTransfer) openDataTransfer();
+  if (ScreensHooks::openDataTransfer) ScreensHooks::openDataTransfer();
   ClickSound();
 }
 
@@ -328,8 +325,9 @@ void Options::OnClickContact() {
 }
 
 void Options::OnClickBack() {
-  if (onBack) {
-    onBack();
+  // The main screen closes the panel and hands the menu back; a scene without it just closes the panel.
+  if (UIManager* ui = UIManager::instance()) {
+    ui->OnClickOptionsClose(true);
   } else {
     UIManager::SetMouseDownTime();
     Close();

@@ -13,6 +13,7 @@
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 
@@ -62,8 +63,10 @@ void RefreshItemRow(const ItemRow& r) {
 }  // namespace
 
 int Shop::FishInTank() {
-  if (tankFishCount) return tankFishCount();
-  return static_cast<int>(DataManager::player_fish_list.size());
+  // The swimming flock decides the keep limit; a scene without one counts the records.
+  if (!Scene::active() || !Scene::active()->FindObjectOfType<BoidsManager>())
+    return static_cast<int>(DataManager::player_fish_list.size());
+  return static_cast<int>(BoidsManager::fishCount);
 }
 
 void Shop::Awake() {
@@ -73,14 +76,10 @@ void Shop::Awake() {
     if (GameObject* list = c->FindChild(kContentPath)) content = list->rectTransform();
   }
   Ref<Shop> self(this);
-  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
     if (Shop* s = self.Get()) s->OnScreenRotation();
   });
   gameObject()->SetActive(false);
-}
-
-void Shop::OnDestroy() {
-  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void Shop::Open() {
@@ -294,8 +293,9 @@ void Shop::OnClickAddPlant() {
 }
 
 void Shop::OnClickBack() {
-  if (onBack) {
-    onBack();
+  // The main screen closes the panel and hands the menu back; a scene without it just closes the panel.
+  if (UIManager* ui = UIManager::instance()) {
+    ui->OnClickShopClose(true);
   } else {
     UIManager::SetMouseDownTime();
     Close();

@@ -10,6 +10,7 @@
 #include "services/analytics_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
+#include "tank/boids_manager.h"
 #include "tank/main.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
@@ -83,7 +84,7 @@ void ShopPurchase::ShowPurchaseConfirmPopup(int32_t fish_id, Callback callback, 
               [fish_id, price, callback = std::move(callback)] {
                 DataManager::UserGold = DataManager::UserGold - price;
                 auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
-                if (Shop::createFishBody) Shop::createFishBody(fish);
+                if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
                 FishData::CheckGrowUp(false);
                 // The growth check stores the list only when a fish grew; the new fish must be kept either way.
                 DataManager::SavePlayerFishList();

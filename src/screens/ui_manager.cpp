@@ -12,20 +12,12 @@ void UIManager::Reset() {
   showGlowSizeFlag = 0;
   resolutionChanged = 0;
   leftMargin = rightMargin = topMargin = bottomMargin = 0;
-  createFishBody = nullptr;
   OnScreenRotation.Clear();
 }
 
 void UIManager::Awake() {
   // Every button press moves the press time back, so its release is never also a tap on the tank.
   Button::SetClickObserver([](Button&) { SetMouseDownTime(); });
-  // The panels' Back buttons close them through the main screen, which hands the menu back.
-  Shop::onBack = [] {
-    if (UIManager* ui = instance()) ui->OnClickShopClose(true);
-  };
-  Options::onBack = [] {
-    if (UIManager* ui = instance()) ui->OnClickOptionsClose(true);
-  };
 }
 
 void UIManager::Start() {

@@ -62,10 +62,6 @@ class UIManager : public SceneInstance<UIManager> {
   // chooser while it exists.
   static inline GameEvent OnScreenRotation;
 
-  // Puts a new fish's body into the tank (the flock manager's CreateFish; installed by the app). The first
-  // fish of a new player is the one the screens make; restored fish are the flock manager's own.
-  static inline std::function<void(const std::shared_ptr<FishData>&)> createFishBody;
-
   // The statics as at start (tests).
   static void Reset();
 

@@ -12,6 +12,7 @@
 #include "services/analytics_manager.h"
 #include "state/catalogue.h"
 #include "state/data_manager.h"
+#include "tank/tank_hooks.h"
 #include "text/language_helper.h"
 
 namespace {
@@ -103,7 +104,7 @@ void Main::UpdateSubstrate() {
     if (renderer && renderer->sharedMaterial && InTable(substrateTextures, substrate, "substrate"))
       renderer->sharedMaterial->SetMainTexture(substrateTextures[substrate]);
   }
-  if (substrateChanged) substrateChanged();
+  if (TankHooks::substrateChanged) TankHooks::substrateChanged();
 }
 
 void Main::UpdateDeco() {
@@ -126,7 +127,7 @@ void Main::Replace(Ref<GameObject>& slot, const std::vector<Template>& templates
 void Main::LogCallback(const std::string& condition, const std::string& /*stackTrace*/, LogType type,
                        const std::exception* exception) {
   if (type != LogType::Exception || !dynamic_cast<const SaveFileError*>(exception)) return;
-  if (!showSaveError) return;
-  if (!showSaveError(SaveErrorText(TextType::MessageSaveError), SaveErrorText(TextType::BtnQuit))) return;
+  if (!TankHooks::showSaveError) return;
+  if (!TankHooks::showSaveError(SaveErrorText(TextType::MessageSaveError), SaveErrorText(TextType::BtnQuit))) return;
   AnalyticsManager::Log("Exception", "message", condition);
 }

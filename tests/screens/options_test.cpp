@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "screens/contact_mail.h"
 #include "screens/panel_fixture.h"
+#include "screens/screens_hooks.h"
 #include "text/language_helper.h"
 
 namespace {
@@ -201,7 +202,7 @@ TEST_F(OptionsTest, LinksAndTheTransferDialogGoThroughTheDeviceAndTheHook) {
   Settings::Current().moreAppsUrl = "https://apps.example.org/maker";
   Settings::Current().translateUrl = "https://translate.example.org/join?hash=AB12CD34EF";
   int transfers = 0;
-  Options::openDataTransfer = [&] { ++transfers; };
+  ScreensHooks::openDataTransfer = [&] { ++transfers; };
   OpenOptions();
   ClickOption("moreApps/Button");
   ClickOption("translate/Button");
