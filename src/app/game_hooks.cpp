@@ -41,8 +41,7 @@ void InstallGameHooks() {
     if (!popup || PopupWindow::isActive()) return false;
     popup->SetText(message);
     popup->SetButtonText(quit, "", "");
-    popup->Show(
-        0, nullptr, [](CLOSE_TYPE) { Application::Quit(0); }, false, false, 676);
+    popup->Show({.end_callback = [](CLOSE_TYPE) { Application::Quit(0); }});
     return true;
   };
   // screens -> cloud

@@ -32,7 +32,7 @@ void CarePopups::OnClickCleanup() {
   if (ParticleSystem* p = ui_.cleanupParticle.Get()) p->Play();
   ui_.Invoke("OnCleanup", 1.0, [this] { OnCleanup(); });
   AnalyticsManager::Log("ClickCleanup");
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 void CarePopups::OnCleanup() {
@@ -50,16 +50,16 @@ void CarePopups::ShowCleanUpBonus() {
   popup->SetText(text);
   popup->SetButtonText(GetOKButtonString(cleanup_bonus), "", "");
   Ref<UIManager> self(&ui_);
-  popup->Show(
-      2.7f,
-      [self] {
-        if (self) self->prompts.HidePrompt();
-      },
-      [self](CLOSE_TYPE) {
-        if (DataManager::reviewAsked == 0 && PastFirstDay() && self) self->carePopups.ShowReviewPopup();
-        if (DataManager::tutorial_status.Get() == P1_CLEAN_UP) DataManager::tutorial_status = P2_FEED;
-      },
-      false, false, 676);
+  popup->Show({.delay = 2.7f,
+               .start_callback =
+                   [self] {
+                     if (self) self->prompts.HidePrompt();
+                   },
+               .end_callback =
+                   [self](CLOSE_TYPE) {
+                     if (DataManager::reviewAsked == 0 && PastFirstDay() && self) self->carePopups.ShowReviewPopup();
+                     if (DataManager::tutorial_status.Get() == P1_CLEAN_UP) DataManager::tutorial_status = P2_FEED;
+                   }});
 }
 
 void CarePopups::ShowFeedBonus() {
@@ -73,17 +73,14 @@ void CarePopups::ShowFeedBonus() {
   popup->SetText(text);
   popup->SetButtonText(GetOKButtonString(feed_bonus), "", "");
   Ref<UIManager> self(&ui_);
-  popup->Show(
-      1.0f, nullptr,
-      [self](CLOSE_TYPE) {
-        if (DataManager::tutorial_status.Get() == P2_FEED) {
-          DataManager::tutorial_status = P3_END;
-          if (NotificationsManager* n = NotificationsManager::instance()) n->ShowAuthorization();
-        } else if (DataManager::reviewAsked == 0 && PastFirstDay() && self) {
-          self->carePopups.ShowReviewPopup();
-        }
-      },
-      false, false, 676);
+  popup->Show({.delay = 1.0f, .end_callback = [self](CLOSE_TYPE) {
+                 if (DataManager::tutorial_status.Get() == P2_FEED) {
+                   DataManager::tutorial_status = P3_END;
+                   if (NotificationsManager* n = NotificationsManager::instance()) n->ShowAuthorization();
+                 } else if (DataManager::reviewAsked == 0 && PastFirstDay() && self) {
+                   self->carePopups.ShowReviewPopup();
+                 }
+               }});
 }
 
 void CarePopups::ShowGrewUp(float mm) {
@@ -94,15 +91,15 @@ void CarePopups::ShowGrewUp(float mm) {
   if (!popup) return;
   popup->SetText(text);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnOK), "", LanguageHelper::GetText(TextType::ButtonWatchAd));
-  popup->Show(
-      0.3f, nullptr,
-      [](CLOSE_TYPE type) {
-        if (type != CLOSE_TYPE::REWARD) return;
-        DataManager::UserGoldView = static_cast<float>(static_cast<int32_t>(DataManager::UserGold));
-        AdMobControl::ShowReward(true);
-        AnalyticsManager::Log("ClickRewardAdGrew");
-      },
-      false, offer, 676);
+  popup->Show({.delay = 0.3f,
+               .end_callback =
+                   [](CLOSE_TYPE type) {
+                     if (type != CLOSE_TYPE::REWARD) return;
+                     DataManager::UserGoldView = static_cast<float>(static_cast<int32_t>(DataManager::UserGold));
+                     AdMobControl::ShowReward(true);
+                     AnalyticsManager::Log("ClickRewardAdGrew");
+                   },
+               .showReward = offer});
 }
 
 std::string CarePopups::GetOKButtonString(bool isBonus) {
@@ -121,6 +118,5 @@ void CarePopups::ShowRewardEarnedPopup() {
   if (!popup) return;  // the gold is paid all the same
   popup->SetText(CompositeFormat::Format(LanguageHelper::GetText(TextType::MessageRewardEarned), shown));
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnClaim), "", "");
-  popup->Show(
-      0, nullptr, [](CLOSE_TYPE) {}, false, false, 676);
+  popup->Show({.end_callback = [](CLOSE_TYPE) {}});
 }

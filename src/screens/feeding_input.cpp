@@ -59,7 +59,7 @@ void FeedingInput::TapToFeed() {
       rt->anchoredPosition = c ? c->ScreenToCanvas(screen) : screen;
     }
   }
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::FEED, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::FEED);
 }
 
 void FeedingInput::PushPressBack() {

@@ -60,7 +60,7 @@ void FishSelectPopup::OnEnable() {
 void FishSelectPopup::OnClickFish(int fish_id) {
   GameObject* list = content.Get();
   FirstFishConfirmPopup(fish_id, list ? ButtonPicture(list, fish_id) : nullptr, 0);
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 void FishSelectPopup::FirstFishConfirmPopup(int fish_id, Sprite* thumbSprite, float posY) {
@@ -71,23 +71,23 @@ void FishSelectPopup::FirstFishConfirmPopup(int fish_id, Sprite* thumbSprite, fl
   popup->SetText(message);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnYes), LanguageHelper::GetText(TextType::BtnNo), "");
   Ref<FishSelectPopup> self(this);
-  popup->Show(
-      0, nullptr,
-      [self, fish_id](CLOSE_TYPE type) {
-        if (type != CLOSE_TYPE::OK) return;
-        auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
-        if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
-        FishData::CheckGrowUp(false);
-        DataManager::tutorial_status = P1_CLEAN_UP;
-        UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
-                                                       LanguageHelper::GetFishName(fish_id)),
-                               0.3f, 676, [](CLOSE_TYPE) {
-                                 if (UIManager* ui = UIManager::instance()) ui->OnClockModeChanged();
-                               });
-        AnalyticsManager::Log("FirstFish", "message", std::to_string(fish_id));
-        if (self) GameObject::Destroy(self->gameObject());
-      },
-      true, false, 676);
+  popup->Show({.end_callback =
+                   [self, fish_id](CLOSE_TYPE type) {
+                     if (type != CLOSE_TYPE::OK) return;
+                     auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
+                     if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
+                     FishData::CheckGrowUp(false);
+                     DataManager::tutorial_status = P1_CLEAN_UP;
+                     UIManager::ShowMessage(
+                         CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
+                                                 LanguageHelper::GetFishName(fish_id)),
+                         0.3f, PopupWindow::DEFAULT_HEIGHT, [](CLOSE_TYPE) {
+                           if (UIManager* ui = UIManager::instance()) ui->OnClockModeChanged();
+                         });
+                     AnalyticsManager::Log("FirstFish", "message", std::to_string(fish_id));
+                     if (self) GameObject::Destroy(self->gameObject());
+                   },
+               .showCancel = true});
   popup->SetThumbnail(thumbSprite, 0, posY, 280, 200);
 }
 

@@ -53,9 +53,9 @@ void MainScreenStartUp::RunStartUp() {
   if (auto* remote = RemoteConfigManager::instance()) remote->Init();
   if (SoundManager* sm = SoundManager::instance()) {
     if (const int bgm = DataManager::BGM; bgm > 0 && bgm <= DataManager::BGM_NUM) {
-      sm->Play(static_cast<SoundType>(bgm), true, 1, true, 0);
+      sm->Play(static_cast<SoundType>(bgm), SoundManager::BACKGROUND);
     }
-    if (DataManager::waterSound) sm->Play(SoundType::WATER, true, 1, true, 0);
+    if (DataManager::waterSound) sm->Play(SoundType::WATER, SoundManager::BACKGROUND);
   }
 }
 

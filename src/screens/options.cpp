@@ -21,10 +21,9 @@
 
 namespace {
 constexpr const char* kContentPath = "Scroll View/Viewport/Content";
-constexpr float kPopupHeight = 676;
 
 void ClickSound() {
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 // A stored choice outside 0..count (an edited or foreign save file) reads as 0 here: it shows as "None" and
@@ -245,8 +244,8 @@ void Options::OnClickBGM() {
   if (sm) sm->StopAll();
   const int32_t next = NextChoice(DataManager::BGM, DataManager::BGM_NUM, DataManager::BGMMax);
   DataManager::BGM = next;
-  if (sm && next != 0) sm->Play(static_cast<SoundType>(next), true, 1, true, 0);
-  if (sm && DataManager::waterSound) sm->Play(SoundType::WATER, true, 1, true, 0);
+  if (sm && next != 0) sm->Play(static_cast<SoundType>(next), SoundManager::BACKGROUND);
+  if (sm && DataManager::waterSound) sm->Play(SoundType::WATER, SoundManager::BACKGROUND);
   SetBGMText();
   AudioListener::SetVolume(1);
   ClickSound();
@@ -278,7 +277,7 @@ void Options::OnClickWater() {
   DataManager::waterSound = !DataManager::waterSound;
   if (SoundManager* sm = SoundManager::instance()) {
     if (DataManager::waterSound) {
-      sm->Play(SoundType::WATER, true, 1, true, 0);
+      sm->Play(SoundType::WATER, SoundManager::BACKGROUND);
     } else {
       sm->Stop(SoundType::WATER);
     }
@@ -411,17 +410,18 @@ void Options::OnClickSellFish(int32_t index) {
     Ref<Options> self(this);
     // The record itself is captured, so the sale takes the fish that was shown even if the list changed.
     std::weak_ptr<FishData> record = fish[static_cast<size_t>(index)];
-    popup->Show(
-        0, nullptr,
-        [self, index, price, record](CLOSE_TYPE type) {
-          Options* o = self.Get();
-          if (type != CLOSE_TYPE::OK || !o) return;
-          auto& list = DataManager::player_fish_list.Get();
-          const auto still = record.lock();
-          if (!still || static_cast<size_t>(index) >= list.size() || list[static_cast<size_t>(index)] != still) return;
-          o->SellFish(index, price);
-        },
-        true, false, kPopupHeight);
+    popup->Show({.end_callback =
+                     [self, index, price, record](CLOSE_TYPE type) {
+                       Options* o = self.Get();
+                       if (type != CLOSE_TYPE::OK || !o) return;
+                       auto& list = DataManager::player_fish_list.Get();
+                       const auto still = record.lock();
+                       if (!still || static_cast<size_t>(index) >= list.size() ||
+                           list[static_cast<size_t>(index)] != still)
+                         return;
+                       o->SellFish(index, price);
+                     },
+                 .showCancel = true});
   }
   ClickSound();
 }
@@ -440,5 +440,5 @@ void Options::SellFish(int32_t index, int32_t price) {
   UpdateFishList();
   DataManager::UserGold = DataManager::UserGold + price;
   UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::OptionsSold), price), 0,
-                         kPopupHeight, nullptr);
+                         PopupWindow::DEFAULT_HEIGHT, nullptr);
 }

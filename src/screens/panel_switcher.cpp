@@ -14,7 +14,7 @@ namespace {
 constexpr double kClockTapGuard = 0.3;  // a tap this soon after a toggle does not leave clock mode
 
 void ClickSound() {
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 }  // namespace
 
@@ -39,12 +39,11 @@ void PanelSwitcher::CheckBackButton() {
     if (!popup) return;
     popup->SetText(LanguageHelper::GetText(TextType::MessageConfirmQuit));
     popup->SetButtonText(LanguageHelper::GetText(TextType::BtnQuit), LanguageHelper::GetText(TextType::BtnCancel), "");
-    popup->Show(
-        0, nullptr,
-        [](CLOSE_TYPE type) {
-          if (type == CLOSE_TYPE::OK) Application::Quit(0);
-        },
-        true, false, 676);
+    popup->Show({.end_callback =
+                     [](CLOSE_TYPE type) {
+                       if (type == CLOSE_TYPE::OK) Application::Quit(0);
+                     },
+                 .showCancel = true});
   } else {
     OnClickMenuClock(true);
   }

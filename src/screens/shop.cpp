@@ -22,7 +22,7 @@ constexpr const char* kContentPath = "Scroll View/Viewport/Content";
 constexpr double kRewardCheckSeconds = 1.5;
 
 void ClickSound() {
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 Text* TextAt(GameObject* row, const char* path) {
@@ -242,7 +242,7 @@ void Shop::OnClickReward() {
 
 void Shop::OnClickFish(int32_t fish_id) {
   if (FishInTank() >= 6) {
-    UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopKeepLimit), 0, 676, nullptr);
+    UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopKeepLimit), 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   } else {
     Image* picture = FishRowImage(FishRow(fish_id));
     Ref<Shop> self(this);

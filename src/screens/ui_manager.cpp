@@ -69,7 +69,7 @@ void UIManager::ShowMessage(const std::string& message, float delay, float windo
   PONDREL_ASSERT(popup, "UIManager::ShowMessage needs the scene's PopupWindow. Build it under the screen canvas.");
   popup->SetText(message);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnOK), "", "");
-  popup->Show(delay, nullptr, std::move(end_callback), false, false, windowHeight);
+  popup->Show({.delay = delay, .end_callback = std::move(end_callback), .height = windowHeight});
 }
 
 void UIManager::SetMouseDownTime() {

@@ -43,7 +43,7 @@ TEST_F(MainScreenTest, OnlyAShortTapOnTheOpenTankDropsFood) {
     EXPECT_EQ(EatenPellet::made, c.pellets);
   }
   // The release that ends a press on a popup button drops nothing either.
-  UIManager::ShowMessage("hello", 0, 676, nullptr);
+  UIManager::ShowMessage("hello", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   WaitPopup();
   EatenPellet::made = 0;
   Click("btnOK");
@@ -135,7 +135,7 @@ TEST_F(PromptTest, FollowCleannessAndSatietyAndTheCleaningPromptWins) {
 TEST_F(MainScreenTest, BackKeyGoesToThePopupThenSettingsThenShopThenQuit) {
   // Popup first, even with the settings open.
   manager->OnClickOptions(true);
-  UIManager::ShowMessage("hello", 0, 676, nullptr);
+  UIManager::ShowMessage("hello", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   Back();
   EXPECT_FALSE(PopupWindow::isActive());
   EXPECT_TRUE(Options::isActive);
@@ -247,7 +247,7 @@ TEST_F(SynchronisedTest, ABonusSurvivesAPopupThatNeverClosesByItsButton) {
   DataManager::satiety_rate = 100;
   Click("btnOK");
   manager->ShowFeedBonus();
-  UIManager::ShowMessage("replaced", 0, 676, nullptr);
+  UIManager::ShowMessage("replaced", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   EXPECT_EQ(static_cast<int>(DataManager::UserGold), 600);
   manager->ShowFeedBonus();
   EXPECT_EQ(static_cast<int>(DataManager::UserGold), 600) << "once per day";
@@ -263,7 +263,7 @@ TEST_F(SynchronisedTest, TheReviewIsAskedOnceFromTheSecondDayOfPlay) {
 }
 
 TEST_F(MainScreenTest, GrowthIsAnnouncedOnceNothingCoversTheTank) {
-  UIManager::ShowMessage("busy", 0, 676, nullptr);
+  UIManager::ShowMessage("busy", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   UIManager::showGlowSizeFlag = 1.25f;
   app.Step(3);
   EXPECT_EQ(PopupText(), "busy");
@@ -369,7 +369,7 @@ class AutoFeedTest : public MainScreenFixture, public ::testing::WithParamInterf
 }  // namespace
 
 TEST_P(AutoFeedTest, APelletFallsAfterFiveSecondsOnlyOnceTheTutorialIsOverAndTheTankIsOpen) {
-  if (GetParam().popup) UIManager::ShowMessage("covered", 0, 676, nullptr);
+  if (GetParam().popup) UIManager::ShowMessage("covered", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   EatenPellet::made = 0;
   app.RunSeconds(7);
   EXPECT_EQ(EatenPellet::made, GetParam().pellets);

@@ -58,7 +58,7 @@ TEST_F(OptionsTest, DecorationButtonsCycleThroughWhatIsOwned) {
 TEST_F(OptionsTest, MusicStepsToSilenceAndBackWhileTheWaterKeepsPlaying) {
   DataManager::BGM = 5;
   DataManager::waterSound = true;
-  sound->Play(SoundType::WATER, true, 1, true, 0);
+  sound->Play(SoundType::WATER, SoundManager::BACKGROUND);
   OpenOptions();
   EXPECT_EQ(OptionText("bgm/Button1/Text"), "Type 5");
   EXPECT_EQ(Tap("bgm"), "OFF");

@@ -252,7 +252,7 @@ TEST_F(ShopTest, TheGoldLineCountsUpToANewBalanceAndHoldsWhileAPopupIsOpen) {
   const float partway = DataManager::UserGoldView;
   EXPECT_GT(partway, 0);
   EXPECT_LT(partway, 4500);
-  UIManager::ShowMessage("wait", 0, 676, nullptr);
+  UIManager::ShowMessage("wait", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   app.Step(10);
   EXPECT_EQ(DataManager::UserGoldView.Get(), partway);
   Answer("btnOK");
@@ -264,7 +264,7 @@ TEST_F(ShopTest, TheGoldLineCountsUpToANewBalanceAndHoldsWhileAPopupIsOpen) {
 TEST_F(ShopTest, TheBackKeyClosesThePopupFirstThenTheSettingsThenTheShop) {
   OpenShop();
   OpenOptions();
-  UIManager::ShowMessage("hello", 0, 676, nullptr);
+  UIManager::ShowMessage("hello", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   Back();
   EXPECT_FALSE(PopupWindow::isActive());
   EXPECT_TRUE(Options::isActive);
