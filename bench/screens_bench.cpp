@@ -159,7 +159,7 @@ struct MainScreen {
 void BM_MainScreenFrameStep(benchmark::State& state) {
   MainScreen s;
   for (auto _ : state) s.app.Step();
-  state.counters["prompt"] = UIManager::instance()->promptStatus;
+  state.counters["prompt"] = UIManager::instance()->prompts.promptStatus;
 }
 BENCHMARK(BM_MainScreenFrameStep)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 #include "app/game_statics.h"
 
+#include "clock/clock_hooks.h"
 #include "clock/time_server.h"
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_save_manager.h"
@@ -11,18 +12,20 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "screens/options.h"
+#include "screens/screens_hooks.h"
 #include "screens/shop.h"
 #include "screens/ui_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
 #include "services/remote_config_manager.h"
+#include "services/services_hooks.h"
 #include "services/sound_manager.h"
 #include "state/care_rules.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
+#include "state/state_hooks.h"
 #include "tank/boids_manager.h"
 #include "tank/fish_builder.h"
-#include "tank/main_scene_controller.h"
 #include "tank/tank_builder.h"
 #include "tank/tank_hooks.h"
 #include "tank/tank_layout.h"
@@ -34,15 +37,17 @@ void ResetGameStatics() {
   SaveRecovery::Reset();
   Shop::Reset();  // screens
   Options::Reset();
+  ScreensHooks::Reset();
   UIManager::Reset();
-  Main::Reset();  // tank
-  BoidsManager::Reset();
+  BoidsManager::Reset();  // tank
   TankHooks::Reset();
   FishBuilder::Reset();
   TankBuilder::Reset();
   TankLayout::Reset();
   TimeServer::Reset();    // clock (and the trusted time in core)
+  ClockHooks::Reset();
   AdMobControl::Reset();  // services (and both ad networks)
+  ServicesHooks::Reset();
   AudioListener::Reset();
   AnalyticsManager::Reset();
   RemoteConfigManager::Reset();
@@ -51,6 +56,7 @@ void ResetGameStatics() {
   SoundManager::Reset();
   DataManager::Reset();  // state
   FishData::Reset();
+  StateHooks::Reset();
   CareRules::Reset();
   Settings::Current() = Settings();  // core
   Physics::Reset();                  // platform

@@ -3,7 +3,8 @@
 #include <exception>
 #include <sstream>
 
-#include "clock/growth_hooks.h"
+#include "clock/clock_hooks.h"
+#include "clock/growth_check.h"
 #include "clock/time_protocols.h"
 #include "core/settings.h"
 #include "platform/engine/log.h"
@@ -37,8 +38,6 @@ void TimeServer::Reset() {
   daytimeServer.clear();
   udpTimeoutMs = 5000;
   daytimeTimeoutMs = 300;
-  startUpDone = nullptr;
-  growth_hooks::announceGrowth = nullptr;
 }
 
 void TimeServer::DebugAddOneDayToCurrentDate() {
@@ -208,8 +207,8 @@ void TimeServer::OnSynchronised() {
   succeeded = true;
   // A failing step (a save file that cannot be written, an unusable stored date) is logged as an exception,
   // which brings up the save-error message, and does not keep the later steps or the notice from running.
-  CallGuarded([] { growth_hooks::OfferFirstDay(currentDate()); });
-  CallGuarded([] { growth_hooks::CheckGrowUp(true); });
+  CallGuarded([] { growth_check::OfferFirstDay(currentDate()); });
+  CallGuarded([] { growth_check::CheckGrowUp(true); });
   StopTask(hourlyTask_);
   hourlyTask_ = StartTask(HourlyCheck());
 }
@@ -217,7 +216,7 @@ void TimeServer::OnSynchronised() {
 Task TimeServer::HourlyCheck() {
   while (true) {
     co_await WaitSeconds{GROWTH_CHECK_INTERVAL};
-    if (succeeded) CallGuarded([] { growth_hooks::CheckGrowUp(false); });  // one failure must not end the hourly check
+    if (succeeded) CallGuarded([] { growth_check::CheckGrowUp(false); });  // one failure must not end the hourly check
   }
 }
 
@@ -243,7 +242,7 @@ void TimeServer::OnApplicationPause(bool paused) {
   Debug::Log("background resumed");
   StopTask(pollTask_);
   retryInterval_ = FIRST_RETRY_INTERVAL;
-  if (startUpDone && startUpDone()) SyncDate();
+  if (ClockHooks::startUpDone && ClockHooks::startUpDone()) SyncDate();
 }
 
 void TimeServer::OnDestroy() {

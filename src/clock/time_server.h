@@ -49,10 +49,6 @@ class TimeServer : public Component {
   // The menu's re-layout; the notice changes the space the menu has.
   std::function<void()> menu;
 
-  // True once the main screen has run its start-up sequence (installed by the app): only then does coming
-  // back from the background synchronise again. Without it the clock waits to be started.
-  static inline std::function<bool()> startUpDone;
-
   // The trusted current date.
   static DateTime currentDate() { return TrustedTime::currentDate(); }
   // Starts a synchronisation unless one is under way; cancels a waiting retry.

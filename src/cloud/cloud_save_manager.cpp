@@ -16,7 +16,6 @@
 #include "text/language_helper.h"
 
 namespace {
-constexpr float kMessageHeight = 676;
 // How many characters of a code fit one line at the message's code size, and that line's height.
 constexpr size_t kCodeCharsPerLine = 8;
 constexpr float kCodeLineHeight = 350;  // with the room the popup keeps around its text
@@ -66,7 +65,7 @@ void CloudSaveManager::Reset() {
 }
 
 void CloudSaveManager::Show(const std::string& text, std::function<void(int)> end) {
-  UIManager::ShowMessage(text, 0, kMessageHeight,
+  UIManager::ShowMessage(text, 0, PopupWindow::DEFAULT_HEIGHT,
                          end ? std::function<void(CLOSE_TYPE)>([end](CLOSE_TYPE t) { end(int(t)); }) : nullptr);
 }
 
@@ -167,7 +166,7 @@ Task CloudSaveManager::_Upload() {
   }
   // The code goes to the clipboard however the popup is closed (OK, back key).
   // The code is shown large; one that takes two lines gets a taller popup instead of running out of it.
-  const float height = Utf16Length(code) <= kCodeCharsPerLine ? kMessageHeight : kMessageHeight + kCodeLineHeight;
+  const float height = Utf16Length(code) <= kCodeCharsPerLine ? PopupWindow::DEFAULT_HEIGHT : PopupWindow::DEFAULT_HEIGHT + kCodeLineHeight;
   UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), code), 0, height,
                          [code](CLOSE_TYPE) { Device::Get().SetClipboard(code); });
   SetOkCaption(LanguageHelper::GetText(TextType::BtnCopy));

@@ -8,7 +8,7 @@
 #include "text/language_helper.h"
 
 void DataTransferPopup::ClickSound() {
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 void DataTransferPopup::PopIn(RectTransform* panel) {

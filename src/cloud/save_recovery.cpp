@@ -22,7 +22,7 @@ std::string BaseName(const std::string& path) {
 }
 
 void ClickSound() {
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 bool EnterPressed() {
@@ -81,8 +81,7 @@ void SaveRecovery::ShowCannotRead() {
   popup->SetText(LanguageHelper::GetText(TextType::MessageSaveError) + "\n\n" +
                  LanguageHelper::GetText(TextType::SaveErrorCannotRead));
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnQuit), "", "");
-  popup->Show(
-      0, nullptr, [](CLOSE_TYPE) { Application::Quit(EXIT_CODE); }, false, false, kMessageHeight);
+  popup->Show({.end_callback = [](CLOSE_TYPE) { Application::Quit(EXIT_CODE); }, .height = kMessageHeight});
 }
 
 void SaveRecovery::ShowDialog() {

@@ -1,6 +1,6 @@
 #pragma once
 // SaveRecovery: what the player sees when the save file could not be read at start. The start-up waits
-// (UIManager::startUpHeld) until the player answers; nothing is written into the data folder before that.
+// (ScreensHooks::startUpHeld) until the player answers; nothing is written into the data folder before that.
 //
 //   cannot be read (a folder, no permission, an I/O error): the save-error message with Quit only.
 //   damaged (not a save file, a value of the wrong type, too large): a dialog saying so and naming the file,
@@ -9,7 +9,7 @@
 //
 // Quit, the back key and Enter end the game with EXIT_CODE. Laid out under the screen canvas as
 //   SaveRecovery / window / descriptionText, newTank, restore, quit
-#include "core/scene_instance.h"
+#include "platform/engine/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"

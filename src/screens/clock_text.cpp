@@ -10,7 +10,7 @@
 
 void ClockText::Awake() {
   Ref<ClockText> self(this);
-  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
     if (self) self->OnScreenRotation();
   });
 }
@@ -18,10 +18,6 @@ void ClockText::Awake() {
 void ClockText::OnEnable() {
   OnScreenRotation();
   Update();
-}
-
-void ClockText::OnDestroy() {
-  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void ClockText::OnScreenRotation() {

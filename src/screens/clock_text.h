@@ -6,6 +6,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "screens/subscription.h"
 
 class RectTransform;
 class Text;
@@ -24,10 +25,9 @@ class ClockText : public Component {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
   void OnEnable() override;
   void Update() override;
 
  private:
-  int rotationHandler_ = 0;
+  Subscription rotation_;  // the layout event, for the panel's lifetime
 };

@@ -10,6 +10,7 @@
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 
@@ -28,13 +29,9 @@ Sprite* ButtonPicture(GameObject* content, int id) {
 
 void FishSelectPopup::Awake() {
   Ref<FishSelectPopup> self(this);
-  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
     if (self) self->OnScreenRotation();
   });
-}
-
-void FishSelectPopup::OnDestroy() {
-  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void FishSelectPopup::OnScreenRotation() {
@@ -63,7 +60,7 @@ void FishSelectPopup::OnEnable() {
 void FishSelectPopup::OnClickFish(int fish_id) {
   GameObject* list = content.Get();
   FirstFishConfirmPopup(fish_id, list ? ButtonPicture(list, fish_id) : nullptr, 0);
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 void FishSelectPopup::FirstFishConfirmPopup(int fish_id, Sprite* thumbSprite, float posY) {
@@ -74,27 +71,27 @@ void FishSelectPopup::FirstFishConfirmPopup(int fish_id, Sprite* thumbSprite, fl
   popup->SetText(message);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnYes), LanguageHelper::GetText(TextType::BtnNo), "");
   Ref<FishSelectPopup> self(this);
-  popup->Show(
-      0, nullptr,
-      [self, fish_id](CLOSE_TYPE type) {
-        if (type != CLOSE_TYPE::OK) return;
-        std::shared_ptr<FishData> fish;
-        {
-          SaveBatch batch;  // the first fish and the next phase are one change
-          fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
-          FishData::CheckGrowUp(false);
-          DataManager::tutorial_status = P1_CLEAN_UP;
-        }
-        if (UIManager::createFishBody) UIManager::createFishBody(fish);
-        UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
-                                                       LanguageHelper::GetFishName(fish_id)),
-                               0.3f, 676, [](CLOSE_TYPE) {
-                                 if (UIManager* ui = UIManager::instance()) ui->OnClockModeChanged();
-                               });
-        AnalyticsManager::Log("FirstFish", "message", std::to_string(fish_id));
-        if (self) GameObject::Destroy(self->gameObject());
-      },
-      true, false, 676);
+  popup->Show({.end_callback =
+                   [self, fish_id](CLOSE_TYPE type) {
+                     if (type != CLOSE_TYPE::OK) return;
+                     std::shared_ptr<FishData> fish;
+                     {
+                       SaveBatch batch;  // the first fish and the next phase are one change
+                       fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
+                       FishData::CheckGrowUp(false);
+                       DataManager::tutorial_status = P1_CLEAN_UP;
+                     }
+                     if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
+                     UIManager::ShowMessage(
+                         CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
+                                                 LanguageHelper::GetFishName(fish_id)),
+                         0.3f, PopupWindow::DEFAULT_HEIGHT, [](CLOSE_TYPE) {
+                           if (UIManager* ui = UIManager::instance()) ui->OnClockModeChanged();
+                         });
+                     AnalyticsManager::Log("FirstFish", "message", std::to_string(fish_id));
+                     if (self) GameObject::Destroy(self->gameObject());
+                   },
+               .showCancel = true});
   popup->SetThumbnail(thumbSprite, 0, posY, 280, 200);
 }
 

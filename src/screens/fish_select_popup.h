@@ -8,6 +8,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
+#include "screens/subscription.h"
 
 class CanvasGroup;
 class RectTransform;
@@ -31,8 +32,7 @@ class FishSelectPopup : public Component {
  protected:
   void Awake() override;
   void OnEnable() override;
-  void OnDestroy() override;
 
  private:
-  int rotationHandler_ = 0;
+  Subscription rotation_;  // the layout event, for the panel's lifetime
 };

@@ -30,13 +30,9 @@ void ShapeButton(RectTransform* button, bool portrait) {
 
 void Menu::Awake() {
   Ref<Menu> self(this);
-  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
     if (self) self->OnScreenRotation();
   });
-}
-
-void Menu::OnDestroy() {
-  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void Menu::OnScreenRotation() {

@@ -5,6 +5,7 @@
 // becomes visible, and when the network notice comes or goes.
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "screens/subscription.h"
 
 class GameObject;
 class RectTransform;
@@ -19,9 +20,8 @@ class Menu : public Component {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
   void OnEnable() override { OnScreenRotation(); }
 
  private:
-  int rotationHandler_ = 0;
+  Subscription rotation_;  // the layout event, for the panel's lifetime
 };

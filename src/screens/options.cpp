@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "screens/contact_mail.h"
 #include "screens/popup_window.h"
+#include "screens/screens_hooks.h"
 #include "screens/ui_manager.h"
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
@@ -20,10 +21,9 @@
 
 namespace {
 constexpr const char* kContentPath = "Scroll View/Viewport/Content";
-constexpr float kPopupHeight = 676;
 
 void ClickSound() {
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 // A stored choice outside 0..count (an edited or foreign save file) reads as 0 here: it shows as "None" and
@@ -54,14 +54,10 @@ void Options::Awake() {
     if (GameObject* list = c->FindChild(kContentPath)) content = list->rectTransform();
   }
   Ref<Options> self(this);
-  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
     if (Options* o = self.Get()) o->OnScreenRotation();
   });
   gameObject()->SetActive(false);
-}
-
-void Options::OnDestroy() {
-  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void Options::Open() {
@@ -248,8 +244,8 @@ void Options::OnClickBGM() {
   if (sm) sm->StopAll();
   const int32_t next = NextChoice(DataManager::BGM, DataManager::BGM_NUM, DataManager::BGMMax);
   DataManager::BGM = next;
-  if (sm && next != 0) sm->Play(static_cast<SoundType>(next), true, 1, true, 0);
-  if (sm && DataManager::waterSound) sm->Play(SoundType::WATER, true, 1, true, 0);
+  if (sm && next != 0) sm->Play(static_cast<SoundType>(next), SoundManager::BACKGROUND);
+  if (sm && DataManager::waterSound) sm->Play(SoundType::WATER, SoundManager::BACKGROUND);
   SetBGMText();
   AudioListener::SetVolume(1);
   ClickSound();
@@ -281,7 +277,7 @@ void Options::OnClickWater() {
   DataManager::waterSound = !DataManager::waterSound;
   if (SoundManager* sm = SoundManager::instance()) {
     if (DataManager::waterSound) {
-      sm->Play(SoundType::WATER, true, 1, true, 0);
+      sm->Play(SoundType::WATER, SoundManager::BACKGROUND);
     } else {
       sm->Stop(SoundType::WATER);
     }
@@ -318,7 +314,7 @@ void Options::OnClickHelpToTranslate() {
 
 void Options::OnClickDataTransfer() {
   AnalyticsManager::Log("ClickDataTransfer");
-  if (openDataTransfer) openDataTransfer();
+  if (ScreensHooks::openDataTransfer) ScreensHooks::openDataTransfer();
   ClickSound();
 }
 
@@ -328,8 +324,9 @@ void Options::OnClickContact() {
 }
 
 void Options::OnClickBack() {
-  if (onBack) {
-    onBack();
+  // The main screen closes the panel and hands the menu back; a scene without it just closes the panel.
+  if (UIManager* ui = UIManager::instance()) {
+    ui->OnClickOptionsClose(true);
   } else {
     UIManager::SetMouseDownTime();
     Close();
@@ -413,17 +410,18 @@ void Options::OnClickSellFish(int32_t index) {
     Ref<Options> self(this);
     // The record itself is captured, so the sale takes the fish that was shown even if the list changed.
     std::weak_ptr<FishData> record = fish[static_cast<size_t>(index)];
-    popup->Show(
-        0, nullptr,
-        [self, index, price, record](CLOSE_TYPE type) {
-          Options* o = self.Get();
-          if (type != CLOSE_TYPE::OK || !o) return;
-          auto& list = DataManager::player_fish_list.Get();
-          const auto still = record.lock();
-          if (!still || static_cast<size_t>(index) >= list.size() || list[static_cast<size_t>(index)] != still) return;
-          o->SellFish(index, price);
-        },
-        true, false, kPopupHeight);
+    popup->Show({.end_callback =
+                     [self, index, price, record](CLOSE_TYPE type) {
+                       Options* o = self.Get();
+                       if (type != CLOSE_TYPE::OK || !o) return;
+                       auto& list = DataManager::player_fish_list.Get();
+                       const auto still = record.lock();
+                       if (!still || static_cast<size_t>(index) >= list.size() ||
+                           list[static_cast<size_t>(index)] != still)
+                         return;
+                       o->SellFish(index, price);
+                     },
+                 .showCancel = true});
   }
   ClickSound();
 }
@@ -446,5 +444,5 @@ void Options::SellFish(int32_t index, int32_t price) {
   sold->DeleteFishBody();
   UpdateFishList();
   UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::OptionsSold), price), 0,
-                         kPopupHeight, nullptr);
+                         PopupWindow::DEFAULT_HEIGHT, nullptr);
 }

@@ -18,6 +18,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/tween.h"
+#include "screens/subscription.h"
 #include "state/care_rules.h"
 
 class CanvasGroup;
@@ -29,15 +30,7 @@ class Options : public SceneInstance<Options> {
  public:
   // True while the screen is shown.
   static inline bool& isActive = CareRules::optionsOpen;
-  // Opens the data transfer dialog (it lives above the screens); installed by the app.
-  static inline std::function<void()> openDataTransfer;
-  // The Back button: the main screen installs its close operation; without it the panel just closes.
-  static inline std::function<void()> onBack;
-  static void Reset() {
-    isActive = false;
-    openDataTransfer = nullptr;
-    onBack = nullptr;
-  }
+  static void Reset() { isActive = false; }
 
   static constexpr Color lockedTextColor{1, 1, 1, 0.5f};
   static constexpr const char* NEW_LINE_STRING = "\n";
@@ -91,13 +84,12 @@ class Options : public SceneInstance<Options> {
  protected:
   void Awake() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   void SetLabel(const char* row, const std::string& text) const;
   static void SetCaption(Text* caption, const std::string& text, bool usable);
   static void OpenLink(const std::string& url);
 
-  int rotationHandler_ = 0;
+  Subscription rotation_;  // the layout event, for the panel's lifetime
   TweenHandle fadeTween_, popTween_;
 };

@@ -32,8 +32,9 @@ void PopupWindow::SetButtonText(const std::string& okText, const std::string& ca
   _okText = okText;
 }
 
-void PopupWindow::Show(float delay, StartCallback start_callback, EndCallback end_callback, bool showCancel,
-                       bool showReward, float height) {
+void PopupWindow::Show(ShowOptions options) {
+  const float delay = options.delay, height = options.height;
+  const bool showCancel = options.showCancel, showReward = options.showReward;
   PONDREL_ASSERT(window && btnOK && btnCancel && btnReward && cg,
                  "PopupWindow is not wired. Set cg, window and the three buttons when building the popup.");
   if (txt) {
@@ -44,8 +45,8 @@ void PopupWindow::Show(float delay, StartCallback start_callback, EndCallback en
     Debug::Log("PopupWindow: " + line + (CareRules::popupOpen ? " (replacing an open popup)" : ""));
   }
   CareRules::popupOpen = true;
-  _start_callback = std::move(start_callback);
-  _end_callback = std::move(end_callback);
+  _start_callback = std::move(options.start_callback);
+  _end_callback = std::move(options.end_callback);
 
   if (thumbnail) thumbnail->gameObject()->SetActive(false);
   window->sizeDelta = {822, height};
@@ -107,7 +108,7 @@ void PopupWindow::Close(CLOSE_TYPE type) {
     EndCallback run = _end_callback;
     run(type);
   }
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
   UIManager::SetMouseDownTime();
 }
 
@@ -119,7 +120,7 @@ PopupWindow* PopupWindow::Create(GameObject* canvas) {
   Image* backdrop = UiFactory::CreatePanel("backdrop", root, {0, 0}, Color(0, 0, 0, 0.45f));
   backdrop->rectTransform()->Stretch();
 
-  Image* panel = UiFactory::CreatePanel("window", root, {822, 676}, Color::FromHex(0x0b3d42, 0.92f), 48);
+  Image* panel = UiFactory::CreatePanel("window", root, {822, DEFAULT_HEIGHT}, Color::FromHex(0x0b3d42, 0.92f), 48);
   RectTransform* windowRT = panel->rectTransform();
 
   // The message fills the panel above the button row, whatever height the caller picks.

@@ -3,7 +3,7 @@
 // Reward) and an optional thumbnail in a panel whose height the caller picks; it fades and pops in.
 //
 // Modal by convention: other screens ask isActive() and hold back while it is true. Callers go
-//   SetText(msg); SetButtonText(ok, cancel, reward); Show(...); [SetThumbnail(...)]
+//   SetText(msg); SetButtonText(ok, cancel, reward); Show({.delay = 0.3f, .end_callback = ...}); [SetThumbnail(...)]
 // and chain popups by calling Show (or UIManager::ShowMessage) again from an end callback.
 #include <cstdint>
 #include <functional>
@@ -47,8 +47,17 @@ class PopupWindow : public SceneInstance<PopupWindow> {
 
   void SetText(const std::string& message);
   void SetButtonText(const std::string& okText, const std::string& cancelText, const std::string& rewardText);
-  void Show(float delay, StartCallback start_callback, EndCallback end_callback, bool showCancel, bool showReward,
-            float height);
+  // The window's height for a message of a few lines, in canvas units.
+  static constexpr float DEFAULT_HEIGHT = 676;
+  struct ShowOptions {
+    float delay = 0;               // seconds before it fades in
+    StartCallback start_callback;  // once it is in
+    EndCallback end_callback;      // with the button that closed it
+    bool showCancel = false;
+    bool showReward = false;  // only without Cancel
+    float height = DEFAULT_HEIGHT;
+  };
+  void Show(ShowOptions options);
   // After Show (which hides the thumbnail). An empty sprite hides it.
   void SetThumbnail(Sprite* sprite, float posX, float posY, float w, float h);
 

@@ -13,6 +13,7 @@
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "tank/boids_manager.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 
@@ -21,7 +22,7 @@ constexpr const char* kContentPath = "Scroll View/Viewport/Content";
 constexpr double kRewardCheckSeconds = 1.5;
 
 void ClickSound() {
-  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK);
 }
 
 Text* TextAt(GameObject* row, const char* path) {
@@ -62,8 +63,10 @@ void RefreshItemRow(const ItemRow& r) {
 }  // namespace
 
 int Shop::FishInTank() {
-  if (tankFishCount) return tankFishCount();
-  return static_cast<int>(DataManager::player_fish_list.size());
+  // The swimming flock decides the keep limit; a scene without one counts the records.
+  if (!Scene::active() || !Scene::active()->FindObjectOfType<BoidsManager>())
+    return static_cast<int>(DataManager::player_fish_list.size());
+  return static_cast<int>(BoidsManager::fishCount);
 }
 
 void Shop::Awake() {
@@ -73,14 +76,10 @@ void Shop::Awake() {
     if (GameObject* list = c->FindChild(kContentPath)) content = list->rectTransform();
   }
   Ref<Shop> self(this);
-  rotationHandler_ = UIManager::OnScreenRotation.Add([self] {
+  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
     if (Shop* s = self.Get()) s->OnScreenRotation();
   });
   gameObject()->SetActive(false);
-}
-
-void Shop::OnDestroy() {
-  UIManager::OnScreenRotation.Remove(rotationHandler_);
 }
 
 void Shop::Open() {
@@ -243,7 +242,7 @@ void Shop::OnClickReward() {
 
 void Shop::OnClickFish(int32_t fish_id) {
   if (FishInTank() >= 6) {
-    UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopKeepLimit), 0, 676, nullptr);
+    UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopKeepLimit), 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   } else {
     Image* picture = FishRowImage(FishRow(fish_id));
     Ref<Shop> self(this);
@@ -294,8 +293,9 @@ void Shop::OnClickAddPlant() {
 }
 
 void Shop::OnClickBack() {
-  if (onBack) {
-    onBack();
+  // The main screen closes the panel and hands the menu back; a scene without it just closes the panel.
+  if (UIManager* ui = UIManager::instance()) {
+    ui->OnClickShopClose(true);
   } else {
     UIManager::SetMouseDownTime();
     Close();

@@ -17,6 +17,7 @@
 #include "platform/engine/scene_instance.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
+#include "screens/subscription.h"
 #include "state/care_rules.h"
 
 class Button;
@@ -32,19 +33,7 @@ class Shop : public SceneInstance<Shop> {
   // True while the panel is shown.
   static inline bool& isActive = CareRules::shopOpen;
 
-  // Puts a bought fish into the tank; the flock manager installs its CreateFish here. Without it the fish
-  // is only recorded and swims from the next start.
-  static inline std::function<void(const std::shared_ptr<FishData>&)> createFishBody;
-  // The number of fish swimming in the tank (the flock's count); without it, the owned fish are counted.
-  static inline std::function<int()> tankFishCount;
-  // The Back button: the main screen installs its close operation; without it the panel just closes.
-  static inline std::function<void()> onBack;
-  static void Reset() {
-    isActive = false;
-    createFishBody = nullptr;
-    tankFishCount = nullptr;
-    onBack = nullptr;
-  }
+  static void Reset() { isActive = false; }
   static int FishInTank();
 
   // Thumbnails of the buyable items: entry i is the picture of item id i + 1.
@@ -90,13 +79,12 @@ class Shop : public SceneInstance<Shop> {
   void Awake() override;
   void Update() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   void StepGoldLine();
   GameObject* FishRow(int32_t id) const;
   Sprite* ItemThumbnail(const char* row) const;
 
-  int rotationHandler_ = 0;
+  Subscription rotation_;  // the layout event, for the panel's lifetime
   TweenHandle fadeTween_, popTween_;
 };

@@ -10,12 +10,12 @@
 #include "services/analytics_manager.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
+#include "tank/boids_manager.h"
 #include "tank/main_scene_controller.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
 
 namespace {
-constexpr float kPopupHeight = 676;
 // The confirmation texts begin with three line breaks that leave room for the picture above the question;
 // in this popup that room is centred this far above the panel's middle.
 constexpr float kThumbnailLift = 165;
@@ -32,12 +32,11 @@ void ShowConfirm(const std::string& message, Sprite* thumb, float x, float y, fl
   if (!popup) return;
   popup->SetText(message);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnYes), LanguageHelper::GetText(TextType::BtnNo), "");
-  popup->Show(
-      0, nullptr,
-      [onYes = std::move(onYes)](CLOSE_TYPE type) {
-        if (type == CLOSE_TYPE::OK) onYes();
-      },
-      true, false, kPopupHeight);
+  popup->Show({.end_callback =
+                   [onYes = std::move(onYes)](CLOSE_TYPE type) {
+                     if (type == CLOSE_TYPE::OK) onYes();
+                   },
+               .showCancel = true});
   popup->SetThumbnail(thumb, x, y, w, h);
 }
 
@@ -67,7 +66,7 @@ void ShowItemConfirm(const ItemKind& kind, ShopPurchase::Callback callback, Spri
           kind.chosen = bought;
         }
         if (Main* m = TankDressing()) (m->*kind.apply)();
-        UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopPurchasedItem), 0.3f, kPopupHeight, nullptr);
+        UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopPurchasedItem), 0.3f, PopupWindow::DEFAULT_HEIGHT, nullptr);
         if (callback) callback();
       });
 }
@@ -93,10 +92,10 @@ void ShopPurchase::ShowPurchaseConfirmPopup(int32_t fish_id, Callback callback, 
                   // The growth check stores the list only when a fish grew; the new fish must be kept either way.
                   DataManager::SavePlayerFishList();
                 }
-                if (Shop::createFishBody) Shop::createFishBody(fish);
+                if (BoidsManager* boids = BoidsManager::instance()) boids->CreateFish(*fish);
                 UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
                                                                LanguageHelper::GetFishName(fish_id)),
-                                       0.3f, kPopupHeight, nullptr);
+                                       0.3f, PopupWindow::DEFAULT_HEIGHT, nullptr);
                 if (callback) callback();
                 AnalyticsManager::Log("BoughtFish", "message", std::to_string(fish_id));
               });
@@ -130,13 +129,12 @@ void ShopPurchase::ShowNotEnoughGold() {
   popup->SetText(text);
   popup->SetButtonText(LanguageHelper::GetText(TextType::BtnClose), "",
                        LanguageHelper::GetText(TextType::ButtonWatchAd));
-  popup->Show(
-      0, nullptr,
-      [](CLOSE_TYPE type) {
-        if (type != CLOSE_TYPE::REWARD) return;
-        DataManager::UserGoldView = static_cast<float>(DataManager::UserGold.Get());
-        AdMobControl::ShowReward(true);
-        AnalyticsManager::Log("ClickRewardAdNotEnough");
-      },
-      false, offer, kPopupHeight);
+  popup->Show({.end_callback =
+                   [](CLOSE_TYPE type) {
+                     if (type != CLOSE_TYPE::REWARD) return;
+                     DataManager::UserGoldView = static_cast<float>(DataManager::UserGold.Get());
+                     AdMobControl::ShowReward(true);
+                     AnalyticsManager::Log("ClickRewardAdNotEnough");
+                   },
+               .showReward = offer});
 }

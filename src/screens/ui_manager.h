@@ -1,10 +1,10 @@
 #pragma once
-// UIManager: the main screen controller and the heartbeat of the game. Its frame step, in this order:
-//   rotation check, start-up (second frame), clock-mode tap, automatic feeding, press time, tap to feed,
-//   gold counter and growth announcement, status line and care prompts (battery bar in clock mode), back key.
-// It owns the menu's four buttons, opens and closes the shop and settings screens, fades the status panel,
-// the menu and the clock, and lays the screen out for its shape (ui_manager_layout.cpp). The care actions and
-// their bonus popups are in ui_manager_care.cpp.
+// UIManager: the main screen controller and the heartbeat of the game. It holds the main screen's scene
+// elements and runs its frame step, in this order, through the parts that do the work:
+//   rotation check (layout), start-up (startUp), clock-mode tap (panels), automatic feeding, press time and
+//   tap to feed (feeding), gold counter and growth announcement (goldCounter), status line and care prompts
+//   (prompts; the battery bar in clock mode), back key (panels).
+// The care actions and their popups are carePopups'. The operations other code calls by name stay here.
 //
 // Shared values are static so that services built before the main screen can already read and set them.
 #include <functional>
@@ -20,6 +20,14 @@
 #include "platform/engine/screen.h"
 #include "platform/engine/task.h"
 #include "platform/engine/tween.h"
+#include "screens/battery_bar.h"
+#include "screens/care_popups.h"
+#include "screens/care_prompts.h"
+#include "screens/feeding_input.h"
+#include "screens/gold_counter.h"
+#include "screens/main_screen_layout.h"
+#include "screens/main_screen_start_up.h"
+#include "screens/panel_switcher.h"
 #include "screens/popup_window.h"
 #include "tank/tank_layout.h"
 
@@ -54,13 +62,6 @@ class UIManager : public SceneInstance<UIManager> {
   // chooser while it exists.
   static inline GameEvent OnScreenRotation;
 
-  // Puts a new fish's body into the tank (the flock manager's CreateFish; installed by the app). The first
-  // fish of a new player is the one the screens make; restored fish are the flock manager's own.
-  static inline std::function<void(const std::shared_ptr<FishData>&)> createFishBody;
-  // True while the player must first answer for a save file that could not be read: the start-up sequence
-  // waits and the back key is left to that answer (installed by the app).
-  static inline std::function<bool()> startUpHeld;
-
   // The statics as at start (tests).
   static void Reset();
 
@@ -85,92 +86,44 @@ class UIManager : public SceneInstance<UIManager> {
   Template ripple;  // a ripple on the canvas where the player tapped
   Template fishSelectPopupTemplate;
 
-  // ---- state ----------------------------------------------------------------------------------------------
-  double prevTime = 0;  // real seconds of the last automatic feeding
-  float screenScale = 1, canvasScale = 1;
-  bool showCleanupPrompt = false, showFeedPrompt = false;
-  double mouseDownTime = 0;  // real seconds of the last pointer press
-  std::string statusStr;
-  int prevWidth = 0;
-  int promptStatus = 0;  // 0 none, 1 cleaning, 2 feeding
-  bool promptShowed = false;
-  Vector2 sizeVec{76, 32};
-  TweenHandle clockCGTween, statusCGTween, menuCGTween, promptTween;
-  double prevMenuClickTime = 0;
+  // ---- the parts, one duty each ---------------------------------------------------------------------------
+  MainScreenLayout layout{*this};
+  MainScreenStartUp startUp{*this};
+  FeedingInput feeding{*this};
+  GoldCounter goldCounter{*this};
+  CarePrompts prompts{*this};
+  BatteryBar battery{*this};
+  PanelSwitcher panels{*this};
+  CarePopups carePopups{*this};
 
-  // ---- main screen (ui_manager.cpp) ---------------------------------------------------------------------
+  // ---- operations called by name ------------------------------------------------------------------------
   // A one-button (OK) message in the popup.
   static void ShowMessage(const std::string& message, float delay, float windowHeight,
                           std::function<void(CLOSE_TYPE)> end_callback);
   // Rewarded video: pays 200 gold and shows what it added to the displayed gold; the gold line counts up by
   // that amount once the popup closes. Called by the rewarded-video service's frame step.
-  static void ShowRewardEarnedPopup();
+  static void ShowRewardEarnedPopup() { CarePopups::ShowRewardEarnedPopup(); }
   // Moves the last press time 2 s into the past, so the release of a button press never drops food.
   static void SetMouseDownTime();
 
-  void OnClickShop(bool byUser);
-  void OnClickOptions(bool byUser);
-  void OnClickShopClose(bool byUser);
-  void OnClickOptionsClose(bool byUser);
-  void OnClickMenuClock(bool byUser);
-  void OnClockModeChanged();
+  void OnClickShop(bool byUser) { panels.OnClickShop(byUser); }
+  void OnClickOptions(bool byUser) { panels.OnClickOptions(byUser); }
+  void OnClickShopClose(bool byUser) { panels.OnClickShopClose(byUser); }
+  void OnClickOptionsClose(bool byUser) { panels.OnClickOptionsClose(byUser); }
+  void OnClickMenuClock(bool byUser) { panels.OnClickMenuClock(byUser); }
+  void OnClockModeChanged() { panels.OnClockModeChanged(); }
+  void OnClickCleanup() { carePopups.OnClickCleanup(); }
+  void ShowCleanUpBonus() { carePopups.ShowCleanUpBonus(); }
+  void ShowFeedBonus() { carePopups.ShowFeedBonus(); }
+  void UpdateFov() { layout.UpdateFov(); }
+  void UpdateFloorPosition() { layout.UpdateFloorPosition(); }
+  // The menu's captions, the status line's format and the network notice in the current language.
   void OnLanguageChanged();
-  void ShowStatus();
-  void HideStatus();
-  void ShowMenu();
-  void HideMenu();
-  void ShowClock();
-  void HideClock();
-  void ShowPrompt(int pstatus);
-  void HidePrompt();
-  void UpdatePromptMessage();
-  void UpdateBatteryText();
-  void CheckBackButton();
-  void RestoreAllFish();
-  // A popup, the shop or the settings screen covers the tank: no feeding, no gold counting, no growth news.
-  // The status line for the current state (statusStr filled in); also returns cleanliness and satiety.
-  std::string FormatStatus(int& cleanliness, int& satiety) const;
-
-  // ---- care actions and bonuses (ui_manager_care.cpp) ---------------------------------------------------
-  void OnClickCleanup();
-  void OnCleanup();
-  void ShowCleanUpBonus();
-  void ShowFeedBonus();
-  void ShowGrewUp(float mm);
-  static std::string GetOKButtonString(bool isBonus);
-  void ShowReviewPopup();
-
-  // ---- layout (ui_manager_layout.cpp) -------------------------------------------------------------------
-  static bool isIPad();
-  // Portrait or landscape: the device's orientation, or the screen's shape when the device lies flat or
-  // cannot tell.
-  static ScreenOrientation getOrientation();
-  // The render resolution: short side 640 pixels (960 on tablets), 30 Hz.
-  static void SetRenderResolution();
-  void UpdateView();  // recomputes the layout one frame later
-  void UpdateFov();
-  void UpdateFloorPosition();
-  void CulcScreenSize();
-  void UpdateHeaderPosition();
-  // The layout now (UpdateView's work).
-  void ApplyView();
+  // The camera the main screen drops food from: mainCamera, else Camera::main().
+  Camera* camera() const;
 
  protected:
   void Awake() override;
   void Start() override;
   void Update() override;
-
- private:
-  void RunStartUp();
-  void CheckStoredValues();
-  void AutoFeed();
-  void TapToFeed();
-  void GoldCounter();
-  void StatusAndPrompts();
-  void ShowFirstFishChooser();
-  Camera* camera() const;
-  Task UpdateViewTask();
-  Task RestoreAllFishTask();
-  void Fade(TweenHandle& handle, GameObject* panel, CanvasGroup* group, bool show, float from, float duration,
-            float delay);
 };

@@ -5,6 +5,7 @@
 #include "platform/ads/ad_network_settings.h"
 #include "services/ad_alternate_manager.h"
 #include "services/analytics_manager.h"
+#include "services/services_hooks.h"
 #include "state/data_manager.h"
 
 using primary_ads::AdError;
@@ -182,7 +183,7 @@ void AdMobControl::OnEndReward(bool normal) {
 }
 
 void AdMobControl::CountRewardedVideo() {
-  if (showRewardEarnedPopupHook) showRewardEarnedPopupHook();
+  if (ServicesHooks::showRewardEarnedPopup) ServicesHooks::showRewardEarnedPopup();
   const int32_t count = DataManager::reward_watch_count + 1;
   DataManager::reward_watch_count = count;
   if (count == DataManager::RewardMaxCount) {

@@ -30,8 +30,6 @@ class AdMobControl : public SceneInstance<AdMobControl> {
   static inline bool useAlternateAds = false;
   static inline std::string rewardUnitId;  // ads.primary.unit_id, read at Init
   static inline std::atomic<bool> rewardEarned{false};
-  // Pays the reward and shows the popup (UIManager::ShowRewardEarnedPopup, installed by the app).
-  static inline std::function<void()> showRewardEarnedPopupHook;
 
   // True while a rewarded video covers the game: the flag of the network in use (the alternate one's while
   // useAlternateAds), kept up to date by every start and end of a video.

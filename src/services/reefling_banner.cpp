@@ -54,5 +54,5 @@ void ReeflingBanner::OnEnable() {
 void ReeflingBanner::OnClick() {
   AnalyticsManager::Log("ClickReefling");
   Device::Get().OpenURL(Settings::Current().moreAppsUrl);
-  if (SoundManager* sound = SoundManager::instance()) sound->Play(SoundType::CLICK, false, 1, false, 0);
+  if (SoundManager* sound = SoundManager::instance()) sound->Play(SoundType::CLICK);
 }

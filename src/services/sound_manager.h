@@ -33,6 +33,14 @@ const char* SoundTypeName(SoundType type);
 // The SoundType a name stands for, letter case ignored; false for a name that is none.
 bool ParseSoundType(const std::string& name, SoundType& out);
 
+// How a sound plays: exclusive stops the type's player first, volume 0-1, looped, from `time` seconds.
+struct SoundPlayOptions {
+  bool exclusive = false;
+  float volume = 1;
+  bool loop = false;
+  float time = 0;
+};
+
 class SoundManager : public SceneInstance<SoundManager> {
  public:
   static constexpr int kClipCount = 8;  // WATER to FEED
@@ -47,7 +55,15 @@ class SoundManager : public SceneInstance<SoundManager> {
   // The clip of a sound type, loading it on first use; nullptr for NULL_.
   std::shared_ptr<AudioClip> Clip(SoundType type);
 
+  using PlayOptions = SoundPlayOptions;
+  // A one-shot effect over whatever plays (clicks, feeding) and a looping background (music, water).
+  static constexpr PlayOptions EFFECT{};
+  static constexpr PlayOptions BACKGROUND{.exclusive = true, .loop = true};
+
   float Play(SoundType type, bool exclusive, float volume, bool loop, float time);
+  float Play(SoundType type, const PlayOptions& options = EFFECT) {
+    return Play(type, options.exclusive, options.volume, options.loop, options.time);
+  }
   float Play(const std::string& type_str, bool exclusive, float volume, bool loop);
   void Stop(SoundType type);
   void Stop(const std::string& type_str);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/trusted_time.h"
+#include "state/trusted_time.h"
 #include "state/data_manager.h"
 
 // Each claim is one change of the save (date and gold together), so a crash never pays twice or loses the pay.

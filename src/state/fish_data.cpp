@@ -6,6 +6,7 @@
 #include "state/trusted_time.h"
 #include "platform/engine/log.h"
 #include "state/data_manager.h"
+#include "state/state_hooks.h"
 
 FishData::FishData(int32_t fish_type_id, DateTime born_date, float body_scale)
     : fish_type_id(fish_type_id), born_date(born_date), body_scale(body_scale) {}
@@ -13,8 +14,8 @@ FishData::FishData(int32_t fish_type_id, DateTime born_date, float body_scale)
 void FishData::DeleteFishBody() {
   GameObject* body = fishBody.Get();
   if (!body) return;
-  if (deleteFishBody) {
-    deleteFishBody(body);
+  if (StateHooks::deleteFishBody) {
+    StateHooks::deleteFishBody(body);
   } else {
     GameObject::Destroy(body);
   }
@@ -71,7 +72,7 @@ float FishData::CulcGrowUp(bool forPopup) {
 void FishData::ExecuteGrowUp() {
   body_scale = target_body_scale;
   if (GameObject* body = fishBody.Get()) {
-    if (resizeFishBody) resizeFishBody(body, body_scale);
+    if (StateHooks::resizeFishBody) StateHooks::resizeFishBody(body, body_scale);
   }
 }
 
@@ -104,6 +105,4 @@ void FishData::Reset() {
   GROWUP_CYCLE = 30;
   max_mm = 40;
   min_mm = 40;
-  deleteFishBody = nullptr;
-  resizeFishBody = nullptr;
 }

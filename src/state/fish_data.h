@@ -22,12 +22,6 @@ class FishData {
   static inline float max_mm = 40;
   static inline float min_mm = 40;
 
-  // Takes a body out of the tank. The flock manager installs its DeleteFish here when it wakes; until then a
-  // body is simply destroyed.
-  static inline std::function<void(GameObject*)> deleteFishBody;
-  // Gives a swimming body a new scale (the tank installs it); without it only the record changes.
-  static inline std::function<void(GameObject*, float)> resizeFishBody;
-
   int32_t fish_type_id = 0;
   DateTime born_date = DateTime::Now();
   float body_scale = 1;

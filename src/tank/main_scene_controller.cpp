@@ -13,6 +13,7 @@
 #include "services/analytics_manager.h"
 #include "state/catalogue.h"
 #include "state/data_manager.h"
+#include "tank/tank_hooks.h"
 #include "text/language_helper.h"
 
 namespace {
@@ -111,7 +112,7 @@ void Main::UpdateSubstrate() {
     if (renderer && renderer->sharedMaterial && InTable(substrateTextures, substrate, "substrate"))
       renderer->sharedMaterial->SetMainTexture(substrateTextures[substrate]);
   }
-  if (substrateChanged) substrateChanged();
+  if (TankHooks::substrateChanged) TankHooks::substrateChanged();
 }
 
 void Main::UpdateDeco() {
@@ -135,7 +136,7 @@ void Main::LogCallback(const std::string& condition, const std::string& /*stackT
                        const std::exception* exception) {
   const auto* error = dynamic_cast<const SaveFileError*>(exception);
   if (type != LogType::Exception || !error) return;
-  if (!showSaveError) return;
-  if (!showSaveError(SaveErrorMessage(error->errnum()), SaveErrorText(TextType::BtnQuit))) return;
+  if (!TankHooks::showSaveError) return;
+  if (!TankHooks::showSaveError(SaveErrorMessage(error->errnum()), SaveErrorText(TextType::BtnQuit))) return;
   AnalyticsManager::Log("Exception", "message", condition);
 }

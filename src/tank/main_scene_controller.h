@@ -34,16 +34,6 @@ class Main : public Component {
 
   static std::vector<Color> DefaultBgColors();
 
-  // Hooks into the screens, installed by the app. showSaveError shows `message` with one button labelled
-  // `quit` that ends the app, unless a popup is already open (then it returns false and nothing is shown).
-  static inline std::function<bool(const std::string& message, const std::string& quit)> showSaveError;
-  // Called after the substrate changed, so the screen can move the tank floor.
-  static inline std::function<void()> substrateChanged;
-  static void Reset() {
-    showSaveError = nullptr;
-    substrateChanged = nullptr;
-  }
-
   void UpdateBG();
   void UpdateSubstrate();
   void UpdateDeco();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -322,11 +325,17 @@ TEST_F(TimeServerTest, DestroyedWhileRequestingDoesNotWaitForTheNetwork) {
 
 TEST_F(TimeServerTest, AFailingStoreDuringTheSyncStillFinishesIt) {
   ScriptedNtpPeer peer(Answer(NTP_RECENT, 1u << 31));
-  // The store's temporary file is taken by a folder: reads work, every store fails.
-  std::filesystem::create_directory(app.dataDir() + "/PondrelData.svk.tmp");
+  // A file size limit of one byte: reads work, every store fails (EFBIG).
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 1;
+  setrlimit(RLIMIT_FSIZE, &tiny);
   Build({peer.address(), peer.address()});
   app.Step(2);
   Finish();
+  setrlimit(RLIMIT_FSIZE, &saved);
   ASSERT_TRUE(TimeServer::succeeded);
   EXPECT_TRUE(app.Logged("PondrelData.svk"));  // reported through the log, where the save-error message listens
   EXPECT_FALSE(notice->activeSelf());

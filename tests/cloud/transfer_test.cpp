@@ -53,7 +53,7 @@ TEST_F(TransferTest, BackupOnOneDeviceRestoresOnAnotherAndTheCodeExpires) {
   EXPECT_EQ(code.size(), 13u);
   EXPECT_EQ(PopupText(), CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), code));
   EXPECT_EQ(OkCaption(), LanguageHelper::GetText(TextType::BtnCopy));
-  EXPECT_GT(popup->window->sizeDelta.y, 676) << "a code on two lines needs the taller popup";
+  EXPECT_GT(popup->window->sizeDelta.y, PopupWindow::DEFAULT_HEIGHT) << "a code on two lines needs the taller popup";
   EXPECT_FALSE(dialog->gameObject()->activeSelf());
   EXPECT_FALSE(GameObject::Find("Canvas/DataTransferBlack"));
   const std::string deviceA = SaveBytes();

@@ -4,6 +4,7 @@
 
 #include "screens/main_screen_fixture.h"
 #include "screens/menu.h"
+#include "screens/subscription.h"
 
 namespace {
 class LayoutTest : public MainScreenFixture {
@@ -151,6 +152,25 @@ TEST_F(LayoutTest, RotationEventCallsSubscribersInOrderUntilTheyLeave) {
   calls.clear();
   Resize(1080, 1920, ScreenOrientation::Portrait);
   EXPECT_EQ(calls, (std::vector<int>{2}));
+}
+
+TEST_F(LayoutTest, ASubscriptionEndsWithItsHandle) {
+  std::vector<int> calls;
+  Subscription kept;
+  {
+    Subscription first = Subscribe(UIManager::OnScreenRotation, [&] { calls.push_back(1); });
+    Subscription second = Subscribe(UIManager::OnScreenRotation, [&] { calls.push_back(2); });
+    kept = std::move(second);  // moved out of the scope: stays subscribed
+    Resize(1920, 1080, ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  }
+  calls.clear();
+  Resize(1080, 1920, ScreenOrientation::Portrait);
+  EXPECT_EQ(calls, (std::vector<int>{2}));
+  kept.End();
+  calls.clear();
+  Resize(1920, 1080, ScreenOrientation::LandscapeLeft);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(LayoutTest, AScreenWithoutSizeKeepsTheLastLayout) {

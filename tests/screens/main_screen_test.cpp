@@ -43,7 +43,7 @@ TEST_F(MainScreenTest, OnlyAShortTapOnTheOpenTankDropsFood) {
     EXPECT_EQ(EatenPellet::made, c.pellets);
   }
   // The release that ends a press on a popup button drops nothing either.
-  UIManager::ShowMessage("hello", 0, 676, nullptr);
+  UIManager::ShowMessage("hello", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   WaitPopup();
   EatenPellet::made = 0;
   Click("btnOK");
@@ -83,7 +83,7 @@ TEST_F(MainScreenTest, StatusLineShowsDayGoldSizeCleannessAndSatiety) {
     FishData::min_mm = c.minMM;
     FishData::max_mm = c.maxMM;
     int clean = 0, full = 0;
-    const std::string line = manager->FormatStatus(clean, full);
+    const std::string line = manager->prompts.FormatStatus(clean, full);
     const std::string want = CompositeFormat::Format(LanguageHelper::GetText(TextType::StatusText), 1,
                                                      std::string(c.gold), std::string(c.size), clean, full);
     EXPECT_EQ(line, want) << c.gold;
@@ -93,18 +93,18 @@ TEST_F(MainScreenTest, StatusLineShowsDayGoldSizeCleannessAndSatiety) {
   DataManager::Open(app.dataDir());
   DataManager::start_time = DateTime::Now().AddDays(3);
   int clean = 0, full = 0;
-  EXPECT_NE(manager->FormatStatus(clean, full).find("Day</color> 1\n"), std::string::npos);
+  EXPECT_NE(manager->prompts.FormatStatus(clean, full).find("Day</color> 1\n"), std::string::npos);
 }
 
 TEST_F(PromptTest, FollowCleannessAndSatietyAndTheCleaningPromptWins) {
   const auto now = DateTime::Now();
-  EXPECT_EQ(manager->promptStatus, 0);
+  EXPECT_EQ(manager->prompts.promptStatus, 0);
   // Feeding wanted (satiety 40), tank clean: the feeding prompt fades in after 0.5 s.
   DataManager::cleanup_date = now;
   DataManager::satiety_rate = 40;
   app.Step(2);
-  EXPECT_EQ(manager->promptStatus, 2);
-  EXPECT_TRUE(manager->promptShowed);
+  EXPECT_EQ(manager->prompts.promptStatus, 2);
+  EXPECT_TRUE(manager->prompts.promptShowed);
   EXPECT_EQ(manager->promptText->text, LanguageHelper::GetText(TextType::PromptFeeding));
   app.RunSeconds(1.0);
   EXPECT_NEAR(manager->promptText->color.a, 1, 1e-3);
@@ -113,29 +113,29 @@ TEST_F(PromptTest, FollowCleannessAndSatietyAndTheCleaningPromptWins) {
   // Now the water is dirty too: the feeding prompt fades out first, the cleaning prompt follows.
   DataManager::cleanup_date = now.AddDays(-4);
   app.Step(1);
-  EXPECT_FALSE(manager->promptShowed);
-  EXPECT_EQ(manager->promptStatus, 2) << "still fading out";
+  EXPECT_FALSE(manager->prompts.promptShowed);
+  EXPECT_EQ(manager->prompts.promptStatus, 2) << "still fading out";
   app.RunSeconds(0.2);
-  EXPECT_EQ(manager->promptStatus, 2);
+  EXPECT_EQ(manager->prompts.promptStatus, 2);
   app.RunSeconds(0.2);
-  EXPECT_EQ(manager->promptStatus, 1);
+  EXPECT_EQ(manager->prompts.promptStatus, 1);
   EXPECT_EQ(manager->promptText->text, LanguageHelper::GetText(TextType::PromptCleaning));
 
   // Cleanness 51-99 keeps the decision; only a clean tank takes the cleaning prompt away.
   DataManager::cleanup_date = now.AddDays(-2);
   app.RunSeconds(0.5);
-  EXPECT_EQ(manager->promptStatus, 1);
+  EXPECT_EQ(manager->prompts.promptStatus, 1);
   DataManager::cleanup_date = now;
   DataManager::satiety_rate = 100;
   app.RunSeconds(0.5);
-  EXPECT_EQ(manager->promptStatus, 0);
+  EXPECT_EQ(manager->prompts.promptStatus, 0);
   EXPECT_FALSE(Visible("status/promptText"));
 }
 
 TEST_F(MainScreenTest, BackKeyGoesToThePopupThenSettingsThenShopThenQuit) {
   // Popup first, even with the settings open.
   manager->OnClickOptions(true);
-  UIManager::ShowMessage("hello", 0, 676, nullptr);
+  UIManager::ShowMessage("hello", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   Back();
   EXPECT_FALSE(PopupWindow::isActive());
   EXPECT_TRUE(Options::isActive);
@@ -247,7 +247,7 @@ TEST_F(SynchronisedTest, ABonusSurvivesAPopupThatNeverClosesByItsButton) {
   DataManager::satiety_rate = 100;
   Click("btnOK");
   manager->ShowFeedBonus();
-  UIManager::ShowMessage("replaced", 0, 676, nullptr);
+  UIManager::ShowMessage("replaced", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   EXPECT_EQ(static_cast<int>(DataManager::UserGold), 600);
   manager->ShowFeedBonus();
   EXPECT_EQ(static_cast<int>(DataManager::UserGold), 600) << "once per day";
@@ -263,7 +263,7 @@ TEST_F(SynchronisedTest, TheReviewIsAskedOnceFromTheSecondDayOfPlay) {
 }
 
 TEST_F(MainScreenTest, GrowthIsAnnouncedOnceNothingCoversTheTank) {
-  UIManager::ShowMessage("busy", 0, 676, nullptr);
+  UIManager::ShowMessage("busy", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   UIManager::showGlowSizeFlag = 1.25f;
   app.Step(3);
   EXPECT_EQ(PopupText(), "busy");
@@ -297,7 +297,7 @@ TEST_F(MainScreenTest, MenuCaptionsFollowTheLanguage) {
     manager->OnLanguageChanged();
     EXPECT_EQ(Find("menu/cleanup/Text")->GetComponent<Text>()->text, LanguageHelper::GetText(TextType::BtnCleanUp));
     EXPECT_EQ(Find("menu/clock/Text")->GetComponent<Text>()->text, LanguageHelper::GetText(TextType::BtnClock));
-    EXPECT_EQ(manager->statusStr, LanguageHelper::GetText(TextType::StatusText));
+    EXPECT_EQ(manager->prompts.statusStr, LanguageHelper::GetText(TextType::StatusText));
   }
 }
 
@@ -369,7 +369,7 @@ class AutoFeedTest : public MainScreenFixture, public ::testing::WithParamInterf
 }  // namespace
 
 TEST_P(AutoFeedTest, APelletFallsAfterFiveSecondsOnlyOnceTheTutorialIsOverAndTheTankIsOpen) {
-  if (GetParam().popup) UIManager::ShowMessage("covered", 0, 676, nullptr);
+  if (GetParam().popup) UIManager::ShowMessage("covered", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   EatenPellet::made = 0;
   app.RunSeconds(7);
   EXPECT_EQ(EatenPellet::made, GetParam().pellets);

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "screens/contact_mail.h"
 #include "screens/panel_fixture.h"
+#include "screens/screens_hooks.h"
 #include "text/language_helper.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(OptionsTest, DecorationButtonsCycleThroughWhatIsOwned) {
 TEST_F(OptionsTest, MusicStepsToSilenceAndBackWhileTheWaterKeepsPlaying) {
   DataManager::BGM = 5;
   DataManager::waterSound = true;
-  sound->Play(SoundType::WATER, true, 1, true, 0);
+  sound->Play(SoundType::WATER, SoundManager::BACKGROUND);
   OpenOptions();
   EXPECT_EQ(OptionText("bgm/Button1/Text"), "Type 5");
   EXPECT_EQ(Tap("bgm"), "OFF");
@@ -201,7 +202,7 @@ TEST_F(OptionsTest, LinksAndTheTransferDialogGoThroughTheDeviceAndTheHook) {
   Settings::Current().moreAppsUrl = "https://apps.example.org/maker";
   Settings::Current().translateUrl = "https://translate.example.org/join?hash=AB12CD34EF";
   int transfers = 0;
-  Options::openDataTransfer = [&] { ++transfers; };
+  ScreensHooks::openDataTransfer = [&] { ++transfers; };
   OpenOptions();
   ClickOption("moreApps/Button");
   ClickOption("translate/Button");

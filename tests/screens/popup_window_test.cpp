@@ -36,7 +36,7 @@ TEST_F(PopupTest, HiddenUntilShownThenLaysOutItsButtons) {
     SCOPED_TRACE(std::string(c.okText) + (c.cancel ? " +cancel" : "") + (c.reward ? " +reward" : ""));
     popup->SetText("message");
     popup->SetButtonText(c.okText, "Cancel", "Watch");
-    popup->Show(0, nullptr, nullptr, c.cancel, c.reward, 700);
+    popup->Show({.showCancel = c.cancel, .showReward = c.reward, .height = 700});
     auto* ok = Element("window/btnOK")->rectTransform();
     EXPECT_TRUE(PopupWindow::isActive());
     EXPECT_EQ(ok->anchoredPosition, c.okPos);
@@ -52,8 +52,7 @@ TEST_F(PopupTest, HiddenUntilShownThenLaysOutItsButtons) {
 TEST_F(PopupTest, FadesAndPopsInAfterTheDelayThenRunsTheStartCallback) {
   int started = 0;
   popup->SetButtonText("OK", "", "");
-  popup->Show(
-      1.0f, [&] { ++started; }, nullptr, false, false, 676);
+  popup->Show({.delay = 1.0f, .start_callback = [&] { ++started; }});
   auto* group = popup->GetComponent<CanvasGroup>();
   Transform& panel = Element("window")->transform();
   app.RunSeconds(0.9);
@@ -76,24 +75,23 @@ TEST_F(PopupTest, ButtonPressHidesThenCallsBackThenClicksAndChains) {
   int soundsInCallback = -1;
   popup->SetText("first");
   popup->SetButtonText("OK", "Cancel", "");
-  popup->Show(
-      0, nullptr,
-      [&](CLOSE_TYPE t) {
-        closes.push_back(t);
-        hiddenInCallback = !popup->gameObject()->activeSelf() && !PopupWindow::isActive();
-        soundsInCallback = ClickSounds();
-        UIManager::ShowMessage("second", 0.3f, 676, [&](CLOSE_TYPE t2) { closes.push_back(t2); });
-      },
-      true, false, 676);
+  popup->Show({.end_callback =
+                   [&](CLOSE_TYPE t) {
+                     closes.push_back(t);
+                     hiddenInCallback = !popup->gameObject()->activeSelf() && !PopupWindow::isActive();
+                     soundsInCallback = ClickSounds();
+                     UIManager::ShowMessage("second", 0.3f, PopupWindow::DEFAULT_HEIGHT, [&](CLOSE_TYPE t2) { closes.push_back(t2); });
+                   },
+               .showCancel = true});
   app.RunSeconds(0.3);  // popped in: the buttons stand still
-  manager->mouseDownTime = 100;
+  manager->feeding.mouseDownTime = 100;
   Click("PopupWindow/window/btnCancel");
 
   ASSERT_EQ(closes, std::vector<CLOSE_TYPE>{CLOSE_TYPE::CANCEL});
   EXPECT_TRUE(hiddenInCallback);
   EXPECT_EQ(soundsInCallback, 0);
   EXPECT_EQ(ClickSounds(), 1);
-  EXPECT_NEAR(manager->mouseDownTime, Time::realtimeSinceStartup() - 2.0, 0.1);
+  EXPECT_NEAR(manager->feeding.mouseDownTime, Time::realtimeSinceStartup() - 2.0, 0.1);
   // The chained message stays open with one OK button.
   EXPECT_TRUE(PopupWindow::isActive());
   EXPECT_EQ(Element("window/Text")->GetComponent<Text>()->text, "second");
@@ -113,8 +111,7 @@ TEST_F(PopupTest, ButtonPressHidesThenCallsBackThenClicksAndChains) {
 TEST_F(PopupTest, RewardButtonPassesReward) {
   CLOSE_TYPE got = CLOSE_TYPE::OK;
   popup->SetButtonText("OK", "", "Watch");
-  popup->Show(
-      0, nullptr, [&](CLOSE_TYPE t) { got = t; }, false, true, 676);
+  popup->Show({.end_callback = [&](CLOSE_TYPE t) { got = t; }, .showReward = true});
   app.RunSeconds(0.3);
   Click("PopupWindow/window/btnReward");
   EXPECT_EQ(got, CLOSE_TYPE::REWARD);
@@ -133,7 +130,7 @@ TEST_F(PopupTest, BackKeyCancelsWhenCancelIsShownElseConfirms) {
     std::vector<CLOSE_TYPE> got;
     popup->SetButtonText("OK", "Cancel", "Watch");
     popup->Show(
-        0, nullptr, [&](CLOSE_TYPE t) { got.push_back(t); }, c.cancel, c.reward, 676);
+        {.end_callback = [&](CLOSE_TYPE t) { got.push_back(t); }, .showCancel = c.cancel, .showReward = c.reward});
     Back();
     EXPECT_EQ(got, std::vector<CLOSE_TYPE>{c.expected});
     EXPECT_FALSE(PopupWindow::isActive());
@@ -156,8 +153,7 @@ TEST_F(PopupTest, ShowReplacesAnOpenPopupAndForgetsItsThumbnail) {
   int firstEnded = 0, secondEnded = 0;
   Sprite* pic = Sprite::Create("pic", 2, 2, std::vector<uint8_t>(16, 255));
   popup->SetButtonText("OK", "", "");
-  popup->Show(
-      0, nullptr, [&](CLOSE_TYPE) { ++firstEnded; }, false, false, 676);
+  popup->Show({.end_callback = [&](CLOSE_TYPE) { ++firstEnded; }});
   popup->SetThumbnail(pic, 10, 20, 200, 150);
   GameObject* thumb = Element("window/thumbnail");
   EXPECT_TRUE(thumb->activeSelf());
@@ -165,15 +161,14 @@ TEST_F(PopupTest, ShowReplacesAnOpenPopupAndForgetsItsThumbnail) {
   EXPECT_EQ(thumb->rectTransform()->sizeDelta, Vector2(200, 150));
   EXPECT_EQ(thumb->GetComponent<Image>()->sprite, pic);
 
-  popup->Show(
-      0, nullptr, [&](CLOSE_TYPE) { ++secondEnded; }, false, false, 676);
+  popup->Show({.end_callback = [&](CLOSE_TYPE) { ++secondEnded; }});
   EXPECT_FALSE(thumb->activeSelf());
   app.RunSeconds(0.3);
   Click("PopupWindow/window/btnOK");
   EXPECT_EQ(firstEnded, 0);
   EXPECT_EQ(secondEnded, 1);
 
-  popup->Show(0, nullptr, nullptr, false, false, 676);
+  popup->Show({});
   popup->SetThumbnail(nullptr, 0, 0, 10, 10);
   EXPECT_FALSE(thumb->activeSelf());
 }

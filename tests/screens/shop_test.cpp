@@ -252,7 +252,7 @@ TEST_F(ShopTest, TheGoldLineCountsUpToANewBalanceAndHoldsWhileAPopupIsOpen) {
   const float partway = DataManager::UserGoldView;
   EXPECT_GT(partway, 0);
   EXPECT_LT(partway, 4500);
-  UIManager::ShowMessage("wait", 0, 676, nullptr);
+  UIManager::ShowMessage("wait", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   app.Step(10);
   EXPECT_EQ(DataManager::UserGoldView.Get(), partway);
   Answer("btnOK");
@@ -264,7 +264,7 @@ TEST_F(ShopTest, TheGoldLineCountsUpToANewBalanceAndHoldsWhileAPopupIsOpen) {
 TEST_F(ShopTest, TheBackKeyClosesThePopupFirstThenTheSettingsThenTheShop) {
   OpenShop();
   OpenOptions();
-  UIManager::ShowMessage("hello", 0, 676, nullptr);
+  UIManager::ShowMessage("hello", 0, PopupWindow::DEFAULT_HEIGHT, nullptr);
   Back();
   EXPECT_FALSE(PopupWindow::isActive());
   EXPECT_TRUE(Options::isActive);
@@ -286,23 +286,22 @@ TEST_F(ShopTest, TheGoldLineStartsFromTheStoredBalance) {
   EXPECT_EQ(TextOf("Shop/container/gold"), "You have 7,777G");
 }
 
-TEST_F(ShopTest, ABoughtFishGoesToTheTankThroughTheInstalledHook) {
-  int created = 0;
-  Shop::createFishBody = [&](const std::shared_ptr<FishData>& fish) {
-    ++created;
-    EXPECT_EQ(fish->fish_type_id, 12);
-    EXPECT_EQ(fish->body_scale, 1);
-  };
-  Shop::tankFishCount = [] { return 6; };  // the flock, not the list, decides the limit
+TEST_F(ShopTest, ABoughtFishSwimsInTheTankAtOnce) {
+  BoidsManager::fishCount = 6;  // the flock, not the list, decides the limit
   SetGold(100000);
   OpenShop();
   ClickShop("Button12");
   EXPECT_EQ(PopupText(), LanguageHelper::GetText(TextType::ShopKeepLimit));
   Answer("btnOK");
-  Shop::tankFishCount = [] { return 0; };
+  BoidsManager::fishCount = 0;
   ClickShop("Button12");
   Answer("btnOK");
-  EXPECT_EQ(created, 1);
+  ASSERT_EQ(BoidsManager::fishList.size(), 1u);
+  ASSERT_FALSE(DataManager::player_fish_list.empty());
+  const auto& fish = DataManager::player_fish_list[DataManager::player_fish_list.size() - 1];
+  EXPECT_EQ(fish->fish_type_id, 12);
+  EXPECT_EQ(fish->body_scale, 1);
+  EXPECT_EQ(fish->fishBody.Get(), BoidsManager::fishList.back().Get());
 }
 
 TEST_F(ShopTest, OpeningAfterALanguageChangeShowsTheNewLanguage) {

@@ -62,7 +62,7 @@ TEST_P(TutorialTest, FromTheInstructionToTheEndPaysBothBonusesOnlyWithTheTrusted
   app.RunSeconds(1.0);
   EXPECT_TRUE(Visible("menu/cleanup"));
   EXPECT_TRUE(Visible("status"));
-  EXPECT_EQ(manager->promptStatus, 1);
+  EXPECT_EQ(manager->prompts.promptStatus, 1);
   EXPECT_TRUE(Visible("status/handClean"));
   TapTank();
   EXPECT_EQ(EatenPellet::made, 0) << "no feeding while cleaning is the lesson";
@@ -74,7 +74,7 @@ TEST_P(TutorialTest, FromTheInstructionToTheEndPaysBothBonusesOnlyWithTheTrusted
   Click("btnOK");
   EXPECT_EQ(DataManager::tutorial_status.Get(), P2_FEED);
   app.RunSeconds(1.5);
-  EXPECT_EQ(manager->promptStatus, 2);
+  EXPECT_EQ(manager->prompts.promptStatus, 2);
   EXPECT_TRUE(Visible("status/handFeed"));
 
   // A new save's fish are half full: three pellets of 20 fill them up.

@@ -147,7 +147,9 @@ TEST_F(CareRulesTest, APelletIsWorthAShareOfTheTankAndFillsUpOnlyAsAFullMeal) {
     EXPECT_EQ(bite.counted, c.counted);
     EXPECT_EQ(bite.filledUp, c.filledUp);
     EXPECT_EQ(bite.after, int(DataManager::satiety_rate));
-    if (!c.counted) EXPECT_EQ(bite.after, from);
+    if (!c.counted) {
+      EXPECT_EQ(bite.after, from);
+    }
   }
 }
 

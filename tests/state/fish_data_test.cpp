@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "state/fish_record.h"
+#include "state/state_hooks.h"
 #include "state_fixture.h"
 
 class FishDataTest : public StateTest {
@@ -132,7 +133,7 @@ TEST_F(FishDataTest, GrowthResizesTheSwimmingBodyAndSellingRemovesIt) {
   GameObject* body = GameObject::Create("fish");
   GameObject* resized = nullptr;
   float resizedTo = 0;
-  FishData::resizeFishBody = [&](GameObject* go, float scale) {
+  StateHooks::resizeFishBody = [&](GameObject* go, float scale) {
     resized = go;
     resizedTo = scale;
   };
@@ -142,13 +143,13 @@ TEST_F(FishDataTest, GrowthResizesTheSwimmingBodyAndSellingRemovesIt) {
   EXPECT_FLOAT_EQ(resizedTo, 1.1f);
 
   GameObject* removed = nullptr;
-  FishData::deleteFishBody = [&](GameObject* go) { removed = go; };
+  StateHooks::deleteFishBody = [&](GameObject* go) { removed = go; };
   fish->DeleteFishBody();
   EXPECT_EQ(removed, body);
   EXPECT_FALSE(fish->fishBody);
 
   // Without a flock manager the body is destroyed directly.
-  FishData::deleteFishBody = nullptr;
+  StateHooks::deleteFishBody = nullptr;
   const Ref<GameObject> handle(body);
   fish->SetFishBody(body);
   fish->DeleteFishBody();

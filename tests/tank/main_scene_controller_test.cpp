@@ -146,7 +146,7 @@ TEST_F(MainTest, SaveExceptionsShowOneQuitOnlyMessage) {
   EXPECT_EQ(Element("window/btnOK/Text")->GetComponent<Text>()->text, LanguageHelper::GetText(TextType::BtnQuit));
   EXPECT_FALSE(Shown("window/btnCancel"));
   EXPECT_FALSE(Shown("window/btnReward"));
-  EXPECT_EQ(Element("window")->rectTransform()->sizeDelta.y, 676);
+  EXPECT_EQ(Element("window")->rectTransform()->sizeDelta.y, PopupWindow::DEFAULT_HEIGHT);
   const auto events = AnalyticsEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_NE(events[0].find("PondrelData.svk: cannot write"), std::string::npos) << events[0];

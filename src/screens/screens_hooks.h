@@ -1,0 +1,17 @@
+#pragma once
+// ScreensHooks: what the screens ask of the cloud transfer above them. Installed by InstallGameHooks
+// (app/game_hooks.cpp), empty by default; callers check.
+#include <functional>
+
+struct ScreensHooks {
+  // Opens the data transfer dialog.
+  static inline std::function<void()> openDataTransfer;
+  // True while the player must first answer for a save file that could not be read: the start-up sequence
+  // waits and the back key is left to that answer.
+  static inline std::function<bool()> startUpHeld;
+
+  static void Reset() {
+    openDataTransfer = nullptr;
+    startUpHeld = nullptr;
+  }
+};

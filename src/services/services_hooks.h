@@ -1,0 +1,11 @@
+#pragma once
+// ServicesHooks: what the platform services ask of the screens above them. Installed by InstallGameHooks
+// (app/game_hooks.cpp), empty by default; callers check.
+#include <functional>
+
+struct ServicesHooks {
+  // Pays a watched video and shows the popup (UIManager::ShowRewardEarnedPopup).
+  static inline std::function<void()> showRewardEarnedPopup;
+
+  static void Reset() { showRewardEarnedPopup = nullptr; }
+};
