@@ -34,12 +34,14 @@ const char* kStatements[][2] = {
     {"ping", "SELECT 1"},
     // One statement per event: a new window starts at 1, a full one stays full (at limit + 1).
     {"count_event",
-     "INSERT INTO rate_limits (bucket, client, window_start, hits) VALUES ($1, $2, $3, 1) "
+     "INSERT INTO rate_limits (bucket, client, window_start, hits) VALUES ($1, $2, $3::bigint, 1) "
      "ON CONFLICT (bucket, client) DO UPDATE SET "
-     "hits = CASE WHEN rate_limits.window_start <= $3 - $5 THEN 1 ELSE LEAST(rate_limits.hits + 1, $4 + 1) END, "
-     "window_start = CASE WHEN rate_limits.window_start <= $3 - $5 THEN $3 ELSE rate_limits.window_start END "
+     "hits = CASE WHEN rate_limits.window_start <= $3::bigint - $5::bigint THEN 1 "
+     "ELSE LEAST(rate_limits.hits + 1, $4::integer + 1) END, "
+     "window_start = CASE WHEN rate_limits.window_start <= $3::bigint - $5::bigint THEN $3::bigint "
+     "ELSE rate_limits.window_start END "
      "RETURNING hits"},
-    {"event_count", "SELECT hits FROM rate_limits WHERE bucket = $1 AND client = $2 AND window_start > $3 - $4"},
+    {"event_count", "SELECT hits FROM rate_limits WHERE bucket = $1 AND client = $2 AND window_start > $3::bigint - $4::bigint"},
     {"forget_events", "DELETE FROM rate_limits WHERE window_start < $1"},
 };
 
