@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,8 +132,8 @@ std::string DownloadRequest(const std::string& code) {
 
 int Throughput(const std::string& op, int connections, double seconds) {
   const std::string save(4096, 's');
-  std::vector<std::vector<double>> latencies(size_t(connections));
-  std::atomic<long> errors{0};
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(connections));
+  std::atomic<long> errors{0}, reconnects{0};
   std::atomic<bool> go{false}, stop{false};
   std::vector<std::thread> threads;
   for (int t = 0; t < connections; ++t) {
@@ -148,7 +149,13 @@ int Throughput(const std::string& op, int connections, double seconds) {
       while (!go.load()) std::this_thread::yield();
       while (!stop.load()) {
         const auto t0 = Clock::now();
-        const int status = c.Send(request) ? c.Receive(body) : 0;
+        int status = c.Send(request) ? c.Receive(body) : 0;
+        if (status == 0) {  // a server may close a kept-alive connection after so many requests: open another
+          c.~Tls();
+          new (&c) Tls();
+          ++reconnects;
+          status = c.Open() && c.Send(request) ? c.Receive(body) : 0;
+        }
         latencies[size_t(t)].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         if (status != 200 || (op == "download" ? body != save : !body.empty())) {
           ++errors;
@@ -165,8 +172,9 @@ int Throughput(const std::string& op, int connections, double seconds) {
   std::vector<double> all;
   for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
   std::sort(all.begin(), all.end());
-  std::printf("%s connections=%d requests_per_s=%.0f p99_ms=%.2f errors=%ld\n", op.c_str(), connections,
-              double(all.size()) / seconds, all.empty() ? 0.0 : all[all.size() * 99 / 100] * 1e3, errors.load());
+  std::printf("%s connections=%d requests_per_s=%.0f p99_ms=%.2f errors=%ld reconnects=%ld\n", op.c_str(),
+              connections, double(all.size()) / seconds, all.empty() ? 0.0 : all[all.size() * 99 / 100] * 1e3,
+              errors.load(), reconnects.load());
   return errors.load() == 0 ? 0 : 1;
 }
 

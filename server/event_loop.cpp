@@ -80,13 +80,15 @@ EventLoop::~EventLoop() {
 }
 
 void EventLoop::Wake() {
+  if (wakePending_.exchange(true)) return;  // one write wakes the loop for every answer queued until it looks
   const uint64_t one = 1;
   (void)!::write(wake_, &one, sizeof one);
 }
 
 void EventLoop::Drain() {
   drainAsked_.store(true);
-  Wake();
+  const uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof one);
 }
 
 void EventLoop::Run() {
@@ -100,6 +102,7 @@ void EventLoop::Run() {
       } else if (tag == kWakeTag) {
         uint64_t count;
         (void)!::read(wake_, &count, sizeof count);
+        wakePending_.store(false);
         std::vector<Completion> done;
         {
           std::lock_guard lock(doneMutex_);

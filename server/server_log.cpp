@@ -47,7 +47,8 @@ std::string Quote(std::string_view value) {
     }
   }
   while (out.size() > 1 && out.back() == ' ') out.pop_back();
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 void Write(Level level, std::string_view msg, std::initializer_list<Field> fields) {
@@ -57,11 +58,15 @@ void Write(Level level, std::string_view msg, std::initializer_list<Field> field
   const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char stamp[40];
+  char stamp[80];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
   std::string line;
-  if (journal) line += "<" + std::to_string(Priority(level)) + ">";
+  if (journal) {
+    line += '<';
+    line += char('0' + Priority(level));
+    line += '>';
+  }
   line += stamp;
   line += " level=";
   line += Name(level);

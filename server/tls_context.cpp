@@ -23,7 +23,7 @@ bool TlsContext::Load(const std::string& certFile, const std::string& keyFile, s
   }
   SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
   // Idle connections give their buffers back; writes may be partial and resumed from a moved buffer.
-  SSL_CTX_set_mode(ctx.get(), SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |
+  SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE |
                                   SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   SSL_CTX_set_options(ctx.get(), SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
   if (SSL_CTX_use_certificate_chain_file(ctx.get(), certFile.c_str()) != 1) {
