@@ -1,8 +1,10 @@
 // server_load: a load and abuse client for pondrel-backup-server (scripts/server-load runs it).
-//   server_load throughput PORT CA API_KEY upload|download CONNECTIONS SECONDS
+//   server_load throughput PORT CA API_KEY upload|download CONNECTIONS SECONDS [REQUESTS]
 //   server_load abuse PORT CA API_KEY PID SECONDS   slow TLS clients, silent TCP connections and header floods
 //                                                   from other loopback addresses, while a legitimate client
 //                                                   makes round trips; prints the slowest one and the peak RSS
+//                                                   (eight floods at a time, each coming back when cut off,
+//                                                   800 MiB in all at most)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,10 +17,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,9 +63,12 @@ struct Tls {
     SSL_set1_host(ssl, "127.0.0.1");
     return SSL_connect(ssl) == 1;
   }
-  ~Tls() {
+  ~Tls() { Close(); }
+  void Close() {
     if (ssl) SSL_free(ssl);
     if (fd >= 0) ::close(fd);
+    ssl = nullptr;
+    fd = -1;
   }
   bool Send(const std::string& s) { return SSL_write(ssl, s.data(), int(s.size())) == int(s.size()); }
   // One answer: status and body (Content-Length framing); status 0 on a failure.
@@ -130,10 +135,11 @@ std::string DownloadRequest(const std::string& code) {
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-int Throughput(const std::string& op, int connections, double seconds) {
+// `total` > 0: stop after that many requests (or `seconds`, whichever comes first).
+int Throughput(const std::string& op, int connections, double seconds, long total = 0) {
   const std::string save(4096, 's');
   std::vector<std::vector<double>> latencies(static_cast<size_t>(connections));
-  std::atomic<long> errors{0}, reconnects{0};
+  std::atomic<long> errors{0}, reconnects{0}, sent{0};
   std::atomic<bool> go{false}, stop{false};
   std::vector<std::thread> threads;
   for (int t = 0; t < connections; ++t) {
@@ -151,11 +157,11 @@ int Throughput(const std::string& op, int connections, double seconds) {
         const auto t0 = Clock::now();
         int status = c.Send(request) ? c.Receive(body) : 0;
         if (status == 0) {  // a server may close a kept-alive connection after so many requests: open another
-          c.~Tls();
-          new (&c) Tls();
+          c.Close();
           ++reconnects;
           status = c.Open() && c.Send(request) ? c.Receive(body) : 0;
         }
+        if (total > 0 && ++sent >= total) stop.store(true);
         latencies[size_t(t)].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         if (status != 200 || (op == "download" ? body != save : !body.empty())) {
           ++errors;
@@ -166,9 +172,12 @@ int Throughput(const std::string& op, int connections, double seconds) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   go.store(true);
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  while (!stop.load() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   stop.store(true);
   for (auto& th : threads) th.join();
+  seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::vector<double> all;
   for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
   std::sort(all.begin(), all.end());
@@ -213,12 +222,14 @@ int Abuse(int pid, double seconds) {
   // 8 header floods from 127.0.0.8: header lines that never end, as fast as the server takes them.
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&] {
-      Tls c;
-      if (!c.Open("127.0.0.8")) return;
-      ++floods;
       const std::string line = "X-Flood: " + std::string(1000, 'f') + "\r\n";
-      if (!c.Send("GET /healthz HTTP/1.1\r\n")) return;
-      while (!stop.load() && floodBytes.load() < 8L * 100 << 20 && c.Send(line)) floodBytes += long(line.size());
+      while (!stop.load() && floodBytes.load() < 8L * 100 << 20) {  // cut off, it comes back
+        Tls c;
+        if (!c.Open("127.0.0.8")) continue;
+        ++floods;
+        if (!c.Send("GET /healthz HTTP/1.1\r\n")) continue;
+        while (!stop.load() && c.Send(line)) floodBytes += long(line.size());
+      }
     });
   long peakRss = 0;
   double slowest = 0;
@@ -242,7 +253,7 @@ int Abuse(int pid, double seconds) {
   for (int fd : silent) ::close(fd);
   for (auto& th : threads) th.join();
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  std::printf("abuse slow_tls=%d silent_tcp=%d floods=%d flood_mib=%ld rounds=%d failed=%d slowest_round_trip_ms=%.1f "
+  std::printf("abuse slow_tls=%d silent_tcp=%d flood_connections=%d flood_mib=%ld rounds=%d failed=%d slowest_round_trip_ms=%.1f "
               "peak_rss_mb=%.1f rss_after_mb=%.1f\n",
               slowOpen.load(), silentOpen.load(), floods.load(), floodBytes.load() >> 20, rounds, failed,
               slowest * 1e3, double(peakRss) / 1024, double(RssKb(pid)) / 1024);
@@ -259,10 +270,12 @@ int main(int argc, char** argv) {
   port = std::atoi(argv[2]);
   caFile = argv[3];
   apiKey = argv[4];
+  std::signal(SIGPIPE, SIG_IGN);  // a server that hangs up on a flood is an error code
   ctx = SSL_CTX_new(TLS_client_method());
   SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr);
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-  if (mode == "throughput" && argc == 8) return Throughput(argv[5], std::atoi(argv[6]), std::atof(argv[7]));
+  if (mode == "throughput" && (argc == 8 || argc == 9))
+    return Throughput(argv[5], std::atoi(argv[6]), std::atof(argv[7]), argc == 9 ? std::atol(argv[8]) : 0);
   if (mode == "abuse" && argc == 7) return Abuse(std::atoi(argv[5]), std::atof(argv[6]));
   std::fprintf(stderr, "usage: see the top of bench/server_load.cpp\n");
   return 2;
