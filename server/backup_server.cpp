@@ -2,9 +2,11 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -106,6 +108,16 @@ bool BackupServer::Start(std::string& error) {
   if (!tls_.Load(config_.certFile, config_.keyFile, error)) return false;
   if (!Bind(error)) return false;
   std::signal(SIGPIPE, SIG_IGN);  // a peer that hangs up mid-write is an error code, not the end of the server
+  // Room for every connection allowed: the soft limit on descriptors is often 1024. Where it may not be
+  // raised (a sandbox), what there is serves.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    const rlim_t want = rlim_t(config_.front.maxConnections) + 256;
+    if (files.rlim_cur < want) {
+      files.rlim_cur = std::min(want, files.rlim_max);
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+  }
   server_log::SetRequestsQuiet(config_.quiet);
   ServiceLimits limits;
   limits.maxUploadBytes = config_.maxUploadBytes;

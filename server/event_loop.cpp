@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -129,7 +130,16 @@ void EventLoop::Accept() {
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
     const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // EAGAIN (another loop took it), or a transient error such as EMFILE
+    if (fd < 0) {
+      // Out of descriptors: the pending connection would wake the loop at once again, so the listener rests
+      // until the next tick instead of spinning.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
+        listenerResting_ = true;
+        ++refused_;
+      }
+      return;  // EAGAIN: another loop took it
+    }
     const sockaddr* a = reinterpret_cast<const sockaddr*>(&peer);
     std::string client = ClientOfAddress(a);
     if (!counts_.Add(client, limits_.maxConnectionsPerClient, limits_.maxConnections)) {
@@ -292,6 +302,13 @@ void EventLoop::Flush(Connection& c) {
 
 void EventLoop::Tick() {
   const int64_t now = NowMs();
+  if (listenerResting_ && !draining_) {
+    listenerResting_ = false;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    ev.data.u64 = kListenerTag;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, listenFd_, &ev);
+  }
   std::vector<Connection*> late;
   for (auto& [id, c] : connections_)
     if (c->state != Connection::State::Working && now > c->deadlineMs) late.push_back(c.get());
@@ -305,7 +322,7 @@ void EventLoop::Tick() {
   if (refused_ > 0 && now - lastRefusedLogMs_ >= 10000) {
     lastRefusedLogMs_ = now;
     server_log::Write(server_log::Level::Warning, "connections refused",
-                      {{"count", std::to_string(refused_)}, {"reason", "per-client or total cap"}});
+                      {{"count", std::to_string(refused_)}, {"reason", "per-client or total cap, or no descriptor"}});
     refused_ = 0;
   }
   // After a burst of connections the heap is handed back to the system, not kept at its high-water mark.
@@ -319,7 +336,7 @@ void EventLoop::Tick() {
 void EventLoop::StartDrain() {
   draining_ = true;
   drainDeadlineMs_ = NowMs() + limits_.drainSeconds * 1000;
-  epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
+  if (!listenerResting_) epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
   std::vector<Connection*> idle;
   for (auto& [id, c] : connections_) {
     if (c->state == Connection::State::Handshake ||

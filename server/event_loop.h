@@ -88,7 +88,7 @@ class EventLoop {
   std::vector<uint64_t> closing_;
   uint64_t nextId_ = 1;
   std::atomic<bool> drainAsked_{false}, wakePending_{false};
-  bool draining_ = false;
+  bool draining_ = false, listenerResting_ = false;
   int64_t drainDeadlineMs_ = 0, lastTickMs_ = 0, lastRefusedLogMs_ = 0, lastTrimMs_ = 0;
   int refused_ = 0, closedSinceTrim_ = 0;
   int atWorkers_ = 0;
