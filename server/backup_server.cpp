@@ -101,6 +101,7 @@ bool BackupServer::Start(std::string& error) {
     error = "no API key: give --api-key-file";
     return false;
   }
+  if (config_.threads == 0) config_.threads = store_->PreferredWorkers();
   if (config_.threads < 1 || config_.ioThreads < 1) {
     error = "at least one worker and one network thread are needed";
     return false;

@@ -31,6 +31,8 @@ class BackupStore {
   virtual int64_t Expire(int64_t cutoff) = 0;
   virtual int64_t BackupCount() = 0;
   virtual int64_t CodeCount() = 0;
+  // Workers worth running against this store: more only queue at a store that writes one at a time.
+  virtual int PreferredWorkers() const { return 4; }
   // A cheap query that proves the database answers (the health check); throws StoreError when it does not.
   virtual void Ping() = 0;
 

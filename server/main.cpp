@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
   cli.add_option("--misses-per-hour", config.missesPerWindow, "downloads of unknown codes per client per hour")
       ->capture_default_str()
       ->check(CLI::Range(1, 1000000));
-  cli.add_option("--threads", config.threads, "worker threads for requests (the database work)")
-      ->capture_default_str()
+  cli.add_option("--threads", config.threads,
+                 "worker threads for requests, the database work (default: 4 on SQLite, 16 on PostgreSQL)")
       ->check(CLI::Range(1, 1024));
   cli.add_option("--io-threads", config.ioThreads, "network threads (connections, TLS)")
       ->capture_default_str()

@@ -126,6 +126,7 @@ class PostgresStore : public BackupStore {
   void Ping() override { Run("ping", {}, PGRES_TUPLES_OK); }
 
   bool KeepsLimits() const override { return true; }
+  int PreferredWorkers() const override { return kMaxConnections; }  // commits wait on the disk in parallel
   bool CountEvent(const std::string& bucket, const std::string& client, int limit, int64_t now,
                   int64_t window) override {
     const std::string t = std::to_string(now), l = std::to_string(limit), w = std::to_string(window);

@@ -1,6 +1,7 @@
 #pragma once
 // WorkerPool: threads that run whole requests (the database work) handed over by the network front, so a
 // slow or idle connection never holds one.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -22,5 +23,7 @@ class WorkerPool {
   std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
   std::vector<std::thread> threads_;
+  std::atomic<size_t> queued_{0};
+  int waiting_ = 0;
   bool stopping_ = false;
 };

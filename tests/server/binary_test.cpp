@@ -104,7 +104,7 @@ TEST(ServerBinary, CommandLineSaysWhatIsWrong) {
                              "--max-upload-bytes", "--codes-per-hour", "--misses-per-hour", "--threads", "--io-threads",
                              "--max-connections", "--quiet", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
-  for (const char* defaults : {"=127.0.0.1:8443", "=sqlite:pondrel-backups.db", "=365", "=1048576", "=20", "=30", "=16"})
+  for (const char* defaults : {"=127.0.0.1:8443", "=sqlite:pondrel-backups.db", "=365", "=1048576", "=20", "=30", "4 on SQLite, 16 on PostgreSQL"})
     EXPECT_NE(help.find(defaults), std::string::npos) << defaults;
 }
 
