@@ -39,6 +39,7 @@ class Connection {
   bool requestStarted = false;   // a byte of the next request has arrived
   bool headSeen = false;         // its head has arrived
   bool closeAfterWrite = false;  // the answer being written is the last
+  bool peerDone = false;         // the client ended its side after what is in `in`
   uint32_t watching = 0;         // the epoll events asked for
   std::string in;
   http::RequestParser parser;

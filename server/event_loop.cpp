@@ -226,9 +226,14 @@ void EventLoop::Advance(Connection& c) {
       c.Queue("HTTP/1.1 100 Continue\r\n\r\n");
       if (c.Write() == Connection::Io::Closed) return Close(c);
     }
+    if (c.peerDone) return Close(c);  // it said all it will and that was no whole request
     const size_t before = c.in.size();
     const Connection::Io io = c.Read(kReadChunk);
-    if (io == Connection::Io::Closed) return Close(c);
+    if (io == Connection::Io::Closed) {
+      if (c.in.size() == before) return Close(c);
+      c.peerDone = true;  // a request followed by the end: answer it, then close
+      continue;
+    }
     if (io == Connection::Io::WantWrite) return Watch(c, EPOLLIN | EPOLLOUT);
     if (c.in.size() == before) return Watch(c, EPOLLIN);
   }

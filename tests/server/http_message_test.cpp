@@ -4,6 +4,7 @@
 
 #include "http_message.h"
 #include "rate_limiter.h"
+#include "server_log.h"
 
 using Status = http::RequestParser::Status;
 
@@ -126,4 +127,19 @@ TEST(RateLimits, ClientsAreAddressesAndIpv6Prefixes) {
     }
     EXPECT_EQ(ClientOfAddress(reinterpret_cast<sockaddr*>(&s)), c.client) << c.address;
   }
+}
+
+TEST(ServerLog, ValuesStayOnOneLineAndReadBack) {
+  const struct {
+    const char* value;
+    const char* logged;
+  } cases[] = {
+      {"cloud", "cloud"},
+      {"", "\"\""},
+      {"address in use", "\"address in use\""},
+      {"ERROR:  x\nDETAIL:  y\n", "\"ERROR:  x DETAIL:  y\""},
+      {"a=\"b\"\\", "\"a=\\\"b\\\"\\\\\""},
+      {"bell\a", "\"bell?\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(server_log::Quote(c.value), c.logged) << c.value;
 }

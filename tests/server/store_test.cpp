@@ -77,13 +77,14 @@ TEST_F(PostgresStoreTest, EightInstancesStartedTogetherOnAnEmptyDatabaseAllServe
       }
     });
   for (auto& t : threads) t.join();
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(OpenBackupStore(url)) << "a later start finds the schema in place";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no NOTICE that a table already exists";
   for (size_t i = 0; i < stores.size(); ++i) {
     ASSERT_TRUE(stores[i]) << errors[i];
     EXPECT_TRUE(stores[i]->AddCode(backup::Sha256Hex("c" + std::to_string(i)), backup::Sha256Hex("u" + std::to_string(i)), 1));
   }
   EXPECT_EQ(stores[0]->CodeCount(), 8);
-  // A later start finds the schema in place.
-  EXPECT_NO_THROW(OpenBackupStore(url));
 }
 
 TEST_F(PostgresStoreTest, LimitsHoldAcrossInstances) {
