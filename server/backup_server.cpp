@@ -1,198 +1,183 @@
 #include "backup_server.h"
 
-#include <httplib.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
-#include "cloud_form.h"
+#include "server_log.h"
 
 namespace {
-void Answer(httplib::Response& res, int status, const std::string& text) {
-  res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 }  // namespace
 
 BackupServer::BackupServer(BackupServerConfig config, std::unique_ptr<BackupStore> store)
-    : config_(std::move(config)),
-      store_(std::move(store)),
-      codeLimiter_(config_.codesPerWindow, config_.limitWindowSeconds),
-      missLimiter_(config_.missesPerWindow, config_.limitWindowSeconds) {}
+    : config_(std::move(config)), store_(std::move(store)) {}
 
 BackupServer::~BackupServer() {
   Stop();
 }
 
-int64_t BackupServer::Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+bool BackupServer::ReadApiKey(const std::string& path, std::string& key, std::string& error) {
+  std::ifstream f(path);
+  if (!f) {
+    error = "cannot read the API key file " + path;
+    return false;
+  }
+  std::stringstream s;
+  s << f.rdbuf();
+  std::string k = s.str();
+  while (!k.empty() && (k.back() == '\n' || k.back() == '\r' || k.back() == ' ' || k.back() == '\t')) k.pop_back();
+  if (k.empty()) {
+    error = "the API key file " + path + " is empty";
+    return false;
+  }
+  key = std::move(k);
+  return true;
 }
 
 void BackupServer::ExpireNow() {
   try {
     const int64_t gone = store_->Expire(Now() - config_.expireSeconds);
-    if (gone > 0 && !config_.quiet) std::fprintf(stderr, "expired %lld backups\n", static_cast<long long>(gone));
+    store_->ForgetEvents(Now() - config_.limitWindowSeconds);
+    if (gone > 0) server_log::Write(server_log::Level::Info, "expired", {{"backups", std::to_string(gone)}});
   } catch (const StoreError& e) {
-    std::fprintf(stderr, "expiry failed: %s\n", e.what());
+    server_log::Write(server_log::Level::Error, "expiry failed", {{"error", e.what()}});
   }
-}
-
-void BackupServer::Routes() {
-  httplib::SSLServer& s = *server_;
-  s.set_payload_max_length(config_.maxUploadBytes + 16 * 1024);  // room for the form around the file
-  const int threads = config_.threads;
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-  s.set_keep_alive_max_count(1000);
-  s.set_tcp_nodelay(true);  // answers are small: never wait for the peer's delayed ack
-  if (!config_.quiet) {
-    s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      std::fprintf(stderr, "%s %s %s %d %zu\n", req.remote_addr.c_str(), req.method.c_str(), req.path.c_str(),
-                   res.status, res.body.size());
-    });
-  }
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-    try {
-      std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "request failed: %s\n", e.what());
-    } catch (...) {
-    }
-    Answer(res, 500, "Server error");
-  });
-
-  s.Get("/pondrel/uniqueId.php", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!codeLimiter_.Allow(req.remote_addr, Now())) return Answer(res, 429, "Too many requests");
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      const std::string code = backup::NewTransferCode();
-      if (store_->AddCode(backup::Sha256Hex(code), backup::Sha256Hex(backup::UserFieldOfCode(code)), Now())) {
-        res.status = 200;
-        res.set_content(code, "text/plain; charset=us-ascii");
-        return;
-      }
-    }
-    Answer(res, 503, "No code is free; try again");
-  });
-
-  s.Post("/pondrel/SVKCloud.php", [this](const httplib::Request& req, httplib::Response& res) {
-    backup::FormFields fields;
-    std::optional<std::string> fileData;
-    if (req.is_multipart_form_data()) {
-      for (const auto& [name, part] : req.files) {
-        if (name == "data" && part.filename.size()) {
-          if (fileData) return Answer(res, 400, "Bad request: the file part is repeated");
-          fileData = part.content;
-        } else if (!part.filename.empty()) {
-          return Answer(res, 400, "Bad request: unknown file part");
-        } else {
-          fields.emplace_back(name, part.content);
-        }
-      }
-    } else if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
-      auto parsed = backup::ParseUrlEncoded(req.body);
-      if (!parsed) return Answer(res, 400, "Bad request: malformed form");
-      fields = std::move(*parsed);
-    } else {
-      return Answer(res, 415, "Unsupported form type");
-    }
-    const backup::ParsedRequest parsed = backup::ReadCloudRequest(fields, fileData);
-    // The key is checked before anything about the request is said.
-    bool keyOk = false;
-    for (const auto& [name, value] : fields)
-      if (name == "apiKey") keyOk = backup::KeysEqual(value, config_.apiKey);
-    if (!keyOk) return Answer(res, 403, "Forbidden");
-    if (!parsed.request) return Answer(res, 400, "Bad request: " + parsed.problem);
-    const backup::CloudRequest& r = *parsed.request;
-    const std::string userKey = backup::Sha256Hex(r.user);
-    switch (r.op) {
-      case backup::CloudRequest::Op::Put:
-        if (r.data.size() > config_.maxUploadBytes) return Answer(res, 413, "The file is too large");
-        if (r.data.empty()) return Answer(res, 400, "Bad request: the file is empty");
-        // Only codes this service handed out can store anything.
-        if (!store_->KnownUser(userKey)) return Answer(res, 403, "Unknown code");
-        store_->Put(userKey, r.fileName, r.fileTime, r.data, Now());
-        res.status = 200;
-        return;
-      case backup::CloudRequest::Op::Get: {
-        if (missLimiter_.Exhausted(req.remote_addr, Now())) return Answer(res, 429, "Too many requests");
-        auto data = store_->Get(userKey, r.fileName);
-        if (!data) {
-          missLimiter_.Allow(req.remote_addr, Now());
-          res.status = 200;
-          return;
-        }
-        res.status = 200;
-        res.set_content(std::move(*data), "application/octet-stream");
-        return;
-      }
-      case backup::CloudRequest::Op::Delete:
-        store_->Remove(userKey, r.fileName);
-        res.status = 200;
-        return;
-    }
-  });
 }
 
 bool BackupServer::Bind(std::string& error) {
-  if (config_.apiKey.empty()) {
-    error = "no API key: give --api-key-file";
+  const std::string where = config_.host + ":" + std::to_string(config_.port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string host = config_.host.size() > 1 && config_.host.front() == '['
+                               ? config_.host.substr(1, config_.host.size() - 2)
+                               : config_.host;
+  if (const int rc = getaddrinfo(host.c_str(), std::to_string(config_.port).c_str(), &hints, &found); rc != 0) {
+    error = "cannot listen on " + where + ": " + gai_strerror(rc);
     return false;
   }
-  server_ = std::make_unique<httplib::SSLServer>(config_.certFile.c_str(), config_.keyFile.c_str());
-  if (!server_->is_valid()) {
-    error = "cannot load the TLS certificate or key (" + config_.certFile + ", " + config_.keyFile + ")";
+  const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  // SO_REUSEADDR only lets a restart bind past connections in TIME_WAIT; unlike SO_REUSEPORT it never lets a
+  // second server listen on the same address.
+  const int one = 1;
+  if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (fd < 0 || ::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    const int e = errno;
+    freeaddrinfo(found);
+    if (fd >= 0) ::close(fd);
+    error = "cannot listen on " + where + ": " +
+            (e == EADDRINUSE ? std::string("address in use (is another server running on it?)") : std::strerror(e));
     return false;
   }
-  Routes();
-  // The library listens with a backlog of 5; a burst of connections would see dropped handshakes retried a
-  // second later. The listening socket is remembered here and given the system's backlog after the bind.
-  int listenFd = -1;
-  server_->set_socket_options([&listenFd](socket_t sock) {
-    httplib::default_socket_options(sock);
-    listenFd = sock;
-  });
-  if (config_.port == 0) {
-    port_ = server_->bind_to_any_port(config_.host);
-    if (port_ <= 0) {
-      error = "cannot listen on " + config_.host;
-      return false;
-    }
-  } else {
-    if (!server_->bind_to_port(config_.host, config_.port)) {
-      error = "cannot listen on " + config_.host + ":" + std::to_string(config_.port);
-      return false;
-    }
-    port_ = config_.port;
-  }
-  if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
-  ExpireNow();
-  sweeper_ = std::thread([this] {
-    for (int ticks = 0; !stopping_.load();) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      if (++ticks >= 3000) {
-        ticks = 0;
-        ExpireNow();
-      }
-    }
-  });
+  freeaddrinfo(found);
+  sockaddr_storage bound{};
+  socklen_t len = sizeof bound;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+  port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                            : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  listenFd_ = fd;
   return true;
 }
 
 bool BackupServer::Start(std::string& error) {
+  if (config_.apiKey.empty() && !config_.apiKeyFile.empty() && !ReadApiKey(config_.apiKeyFile, config_.apiKey, error))
+    return false;
+  if (config_.apiKey.empty()) {
+    error = "no API key: give --api-key-file";
+    return false;
+  }
+  if (config_.threads == 0) config_.threads = store_->PreferredWorkers();
+  if (config_.threads < 1 || config_.ioThreads < 1) {
+    error = "at least one worker and one network thread are needed";
+    return false;
+  }
+  if (!tls_.Load(config_.certFile, config_.keyFile, error)) return false;
   if (!Bind(error)) return false;
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::signal(SIGPIPE, SIG_IGN);  // a peer that hangs up mid-write is an error code, not the end of the server
+  // Room for every connection allowed: the soft limit on descriptors is often 1024. Where it may not be
+  // raised (a sandbox), what there is serves.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    const rlim_t want = rlim_t(config_.front.maxConnections) + 256;
+    if (files.rlim_cur < want) {
+      files.rlim_cur = std::min(want, files.rlim_max);
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+  }
+  server_log::SetRequestsQuiet(config_.quiet);
+  ServiceLimits limits;
+  limits.maxUploadBytes = config_.maxUploadBytes;
+  limits.codesPerWindow = config_.codesPerWindow;
+  limits.missesPerWindow = config_.missesPerWindow;
+  limits.windowSeconds = config_.limitWindowSeconds;
+  service_ = std::make_unique<BackupService>(limits, *store_, config_.apiKey);
+  pool_ = std::make_unique<WorkerPool>(config_.threads);
+  for (int i = 0; i < config_.ioThreads; ++i)
+    loops_.push_back(std::make_unique<EventLoop>(listenFd_, config_.front, tls_, *service_, *pool_, counts_));
+  for (auto& loop : loops_) loopThreads_.emplace_back([l = loop.get()] { l->Run(); });
+  ExpireNow();
+  sweeper_ = std::thread([this] {
+    std::unique_lock lock(sweepMutex_);
+    while (!sweepWake_.wait_for(lock, std::chrono::minutes(10), [this] { return stopping_; })) {
+      lock.unlock();
+      ExpireNow();
+      lock.lock();
+    }
+  });
   return true;
 }
 
-bool BackupServer::Run(std::string& error) {
-  if (!Bind(error)) return false;
-  return server_->listen_after_bind();
+bool BackupServer::Reload() {
+  bool ok = true;
+  std::string error;
+  if (tls_.Load(config_.certFile, config_.keyFile, error)) {
+    server_log::Write(server_log::Level::Info, "reloaded", {{"what", "certificate and key"}});
+  } else {
+    ok = false;
+    server_log::Write(server_log::Level::Error, "reload failed",
+                      {{"what", "certificate and key"}, {"error", error}, {"kept", "the previous ones"}});
+  }
+  if (!config_.apiKeyFile.empty()) {
+    std::string key;
+    if (ReadApiKey(config_.apiKeyFile, key, error)) {
+      if (service_) service_->SetApiKey(std::move(key));
+      server_log::Write(server_log::Level::Info, "reloaded", {{"what", "API key"}});
+    } else {
+      ok = false;
+      server_log::Write(server_log::Level::Error, "reload failed",
+                        {{"what", "API key"}, {"error", error}, {"kept", "the previous one"}});
+    }
+  }
+  return ok;
 }
 
 void BackupServer::Stop() {
-  stopping_.store(true);
-  if (server_) server_->stop();
-  if (thread_.joinable()) thread_.join();
+  {
+    std::lock_guard lock(sweepMutex_);
+    if (stopping_) return;
+    stopping_ = true;
+  }
+  sweepWake_.notify_all();
+  for (auto& loop : loops_) loop->Drain();
+  for (auto& t : loopThreads_) t.join();
+  if (pool_) pool_->Stop();  // the requests still at workers finish; their answers go nowhere
   if (sweeper_.joinable()) sweeper_.join();
+  loops_.clear();
+  if (listenFd_ >= 0) ::close(listenFd_);
+  listenFd_ = -1;
 }

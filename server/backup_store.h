@@ -4,6 +4,7 @@
 //
 //   codes    code_hash (unique), user_key (unique), created_at
 //   backups  (user_key, file_name) primary key, file_time, data, updated_at
+//   rate_limits (bucket, client) primary key, window_start, hits    PostgreSQL only: shared by every instance
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,28 @@ class BackupStore {
   virtual int64_t Expire(int64_t cutoff) = 0;
   virtual int64_t BackupCount() = 0;
   virtual int64_t CodeCount() = 0;
+  // Workers worth running against this store: more only queue at a store that writes one at a time.
+  virtual int PreferredWorkers() const { return 4; }
+  // A cheap query that proves the database answers (the health check); throws StoreError when it does not.
+  virtual void Ping() = 0;
+
+  // Rate-limit counts kept in the database, so that every instance on it counts together. A store that keeps
+  // none answers false to KeepsLimits, and the server counts in its own memory.
+  virtual bool KeepsLimits() const { return false; }
+  // Counts one event of `client` in `bucket` unless the window that began at most `window` seconds ago already
+  // holds `limit`; true when it was counted.
+  virtual bool CountEvent(const std::string& bucket, const std::string& client, int limit, int64_t now,
+                          int64_t window) {
+    (void)bucket, (void)client, (void)limit, (void)now, (void)window;
+    return true;
+  }
+  // Events of `client` in `bucket` in its current window.
+  virtual int EventCount(const std::string& bucket, const std::string& client, int64_t now, int64_t window) {
+    (void)bucket, (void)client, (void)now, (void)window;
+    return 0;
+  }
+  // Forgets counts of windows that ended before `cutoff`.
+  virtual void ForgetEvents(int64_t cutoff) { (void)cutoff; }
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://"); throws StoreError with a reason.

@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <cctype>
 #include <stdexcept>
 
 namespace backup {
@@ -158,6 +159,88 @@ std::string NewTransferCode() {
       if (b < limit && code.size() < kLength) code += kCodeAlphabet[b % n];
   }
   return code;
+}
+
+}  // namespace backup
+
+namespace backup {
+namespace {
+// The value of parameter `name` in a header value such as `form-data; name="x"; filename="y"`.
+std::optional<std::string> Parameter(std::string_view header, std::string_view name) {
+  size_t i = header.find(';');
+  while (i != std::string_view::npos) {
+    ++i;
+    while (i < header.size() && (header[i] == ' ' || header[i] == '\t')) ++i;
+    const size_t eq = header.find('=', i);
+    if (eq == std::string_view::npos) return std::nullopt;
+    std::string key(header.substr(i, eq - i));
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string value;
+    size_t j = eq + 1;
+    if (j < header.size() && header[j] == '"') {
+      for (++j; j < header.size() && header[j] != '"'; ++j) {
+        if (header[j] == '\\' && j + 1 < header.size()) ++j;
+        value += header[j];
+      }
+      if (j >= header.size()) return std::nullopt;  // unterminated quote
+      ++j;
+    } else {
+      while (j < header.size() && header[j] != ';' && header[j] != ' ') value += header[j++];
+    }
+    if (key == name) return value;
+    i = header.find(';', j);
+  }
+  return std::nullopt;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+}  // namespace
+
+std::optional<std::vector<FormPart>> ParseMultipart(std::string_view contentType, std::string_view body,
+                                                    size_t maxParts) {
+  if (!StartsWithNoCase(contentType, "multipart/form-data")) return std::nullopt;
+  const auto boundary = Parameter(contentType, "boundary");
+  if (!boundary || boundary->empty() || boundary->size() > 70) return std::nullopt;
+  const std::string open = "--" + *boundary, next = "\r\n--" + *boundary;
+  if (body.substr(0, open.size()) != open) return std::nullopt;
+  std::vector<FormPart> parts;
+  size_t at = open.size();
+  for (;;) {
+    if (body.substr(at, 2) == "--") return parts;  // the closing delimiter; an epilogue is ignored
+    if (body.substr(at, 2) != "\r\n" || parts.size() >= maxParts) return std::nullopt;
+    at += 2;
+    const size_t headEnd = body.find("\r\n\r\n", at);
+    if (headEnd == std::string_view::npos) return std::nullopt;
+    const size_t end = body.find(next, headEnd + 4);
+    if (end == std::string_view::npos) return std::nullopt;
+    FormPart part;
+    bool named = false;
+    std::string_view head = body.substr(at, headEnd - at);
+    while (!head.empty()) {
+      const size_t lineEnd = head.find("\r\n");
+      const std::string_view line = head.substr(0, lineEnd);
+      head = lineEnd == std::string_view::npos ? std::string_view{} : head.substr(lineEnd + 2);
+      if (!StartsWithNoCase(line, "content-disposition:")) continue;
+      std::string_view value = line.substr(20);
+      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+      if (!StartsWithNoCase(value, "form-data")) return std::nullopt;
+      const auto name = Parameter(value, "name");
+      if (!name || named) return std::nullopt;
+      named = true;
+      part.name = *name;
+      part.fileName = Parameter(value, "filename");
+    }
+    if (!named) return std::nullopt;
+    part.content = std::string(body.substr(headEnd + 4, end - headEnd - 4));
+    parts.push_back(std::move(part));
+    at = end + next.size();
+  }
 }
 
 }  // namespace backup

@@ -17,6 +17,16 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 // application/x-www-form-urlencoded; nullopt for a malformed escape or more than `maxFields` fields.
 std::optional<FormFields> ParseUrlEncoded(std::string_view body, size_t maxFields = 16);
 
+struct FormPart {
+  std::string name;
+  std::optional<std::string> fileName;  // set for a file part (a filename parameter, even empty)
+  std::string content;
+};
+// multipart/form-data (RFC 7578) with the boundary named in `contentType`; nullopt when the type has no
+// boundary, the body is malformed or it has more than `maxParts` parts.
+std::optional<std::vector<FormPart>> ParseMultipart(std::string_view contentType, std::string_view body,
+                                                    size_t maxParts = 16);
+
 struct CloudRequest {
   enum class Op { Put, Get, Delete } op = Op::Get;
   std::string apiKey;

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -30,28 +31,63 @@ const char* kStatements[][2] = {
     {"expire", "DELETE FROM backups WHERE updated_at < $1"},
     {"count_backups", "SELECT COUNT(*) FROM backups"},
     {"count_codes", "SELECT COUNT(*) FROM codes"},
+    {"ping", "SELECT 1"},
+    // One statement per event: a new window starts at 1, a full one stays full (at limit + 1).
+    {"count_event",
+     "INSERT INTO rate_limits (bucket, client, window_start, hits) VALUES ($1, $2, $3::bigint, 1) "
+     "ON CONFLICT (bucket, client) DO UPDATE SET "
+     "hits = CASE WHEN rate_limits.window_start <= $3::bigint - $5::bigint THEN 1 "
+     "ELSE LEAST(rate_limits.hits + 1, $4::integer + 1) END, "
+     "window_start = CASE WHEN rate_limits.window_start <= $3::bigint - $5::bigint THEN $3::bigint "
+     "ELSE rate_limits.window_start END "
+     "RETURNING hits"},
+    {"event_count", "SELECT hits FROM rate_limits WHERE bucket = $1 AND client = $2 AND window_start > $3::bigint - $4::bigint"},
+    {"forget_events", "DELETE FROM rate_limits WHERE window_start < $1"},
 };
+
+// The schema, created or brought up to date by the first instance that starts; the others wait on the lock.
+const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS codes (code_hash TEXT NOT NULL UNIQUE, user_key TEXT NOT NULL UNIQUE, "
+    "created_at BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS backups (user_key TEXT NOT NULL, file_name TEXT NOT NULL, "
+    "file_time BIGINT NOT NULL, data BYTEA NOT NULL, updated_at BIGINT NOT NULL, "
+    "PRIMARY KEY (user_key, file_name))",
+    "CREATE INDEX IF NOT EXISTS backups_updated ON backups (updated_at)",
+    "CREATE TABLE IF NOT EXISTS rate_limits (bucket TEXT NOT NULL, client TEXT NOT NULL, "
+    "window_start BIGINT NOT NULL, hits INTEGER NOT NULL, PRIMARY KEY (bucket, client))",
+};
+constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(7152301)";  // any constant of this program's own
+constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(7152301)";
+
+// libpq's messages end in a line break and may hold several lines (DETAIL, HINT): one line for the log.
+std::string OneLine(const char* message) {
+  std::string out;
+  for (const char* p = message; p && *p; ++p) {
+    if (*p == '\n' || *p == '\r') {
+      if (!out.empty() && out.back() != ' ') out += "; ";
+    } else {
+      out += *p;
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+  return out;
+}
+
+void DiscardNotice(void*, const char*) {}
 
 class PostgresStore : public BackupStore {
  public:
   explicit PostgresStore(std::string conninfo) : conninfo_(std::move(conninfo)) {
     PGconn* c = Connect();
-    // Several instances may start together: the schema statements are idempotent.
-    for (const char* sql :
-         {"CREATE TABLE IF NOT EXISTS codes (code_hash TEXT NOT NULL UNIQUE, user_key TEXT NOT NULL UNIQUE, "
-          "created_at BIGINT NOT NULL)",
-          "CREATE TABLE IF NOT EXISTS backups (user_key TEXT NOT NULL, file_name TEXT NOT NULL, "
-          "file_time BIGINT NOT NULL, data BYTEA NOT NULL, updated_at BIGINT NOT NULL, "
-          "PRIMARY KEY (user_key, file_name))",
-          "CREATE INDEX IF NOT EXISTS backups_updated ON backups (updated_at)"}) {
-      Result r(PQexec(c, sql));
-      if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
-        const std::string why = PQerrorMessage(c);
-        PQfinish(c);
-        throw StoreError("postgresql: cannot create the tables: " + why);
-      }
+    try {
+      Exec(c, kSchemaLock, PGRES_TUPLES_OK);
+      for (const char* sql : kSchema) Exec(c, sql, PGRES_COMMAND_OK);
+      Exec(c, kSchemaUnlock, PGRES_TUPLES_OK);
+      Prepare(c);
+    } catch (...) {
+      PQfinish(c);  // the lock goes with the session
+      throw;
     }
-    Prepare(c);
     idle_.push_back(c);
     open_ = 1;
   }
@@ -87,25 +123,53 @@ class PostgresStore : public BackupStore {
   }
   int64_t BackupCount() override { return std::atoll(PQgetvalue(Run("count_backups", {}, PGRES_TUPLES_OK).r, 0, 0)); }
   int64_t CodeCount() override { return std::atoll(PQgetvalue(Run("count_codes", {}, PGRES_TUPLES_OK).r, 0, 0)); }
+  void Ping() override { Run("ping", {}, PGRES_TUPLES_OK); }
+
+  bool KeepsLimits() const override { return true; }
+  int PreferredWorkers() const override { return kMaxConnections; }  // commits wait on the disk in parallel
+  bool CountEvent(const std::string& bucket, const std::string& client, int limit, int64_t now,
+                  int64_t window) override {
+    const std::string t = std::to_string(now), l = std::to_string(limit), w = std::to_string(window);
+    Result r = Run("count_event", {&bucket, &client, &t, &l, &w}, PGRES_TUPLES_OK);
+    return PQntuples(r.r) == 1 && std::atoi(PQgetvalue(r.r, 0, 0)) <= limit;
+  }
+  int EventCount(const std::string& bucket, const std::string& client, int64_t now, int64_t window) override {
+    const std::string t = std::to_string(now), w = std::to_string(window);
+    Result r = Run("event_count", {&bucket, &client, &t, &w}, PGRES_TUPLES_OK);
+    return PQntuples(r.r) == 0 ? 0 : std::atoi(PQgetvalue(r.r, 0, 0));
+  }
+  void ForgetEvents(int64_t cutoff) override {
+    const std::string c = std::to_string(cutoff);
+    Run("forget_events", {&c}, PGRES_COMMAND_OK);
+  }
 
  private:
   static constexpr int kMaxConnections = 16;
 
   PGconn* Connect() {
-    PGconn* c = PQconnectdb(conninfo_.c_str());
+    // Defaults first: what the URL itself says overrides them.
+    const char* keys[] = {"connect_timeout", "options", "dbname", nullptr};
+    const char* values[] = {"5", "-c client_min_messages=warning", conninfo_.c_str(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
     if (PQstatus(c) != CONNECTION_OK) {
       // libpq's message names host and user but never the password.
-      const std::string why = PQerrorMessage(c);
+      const std::string why = OneLine(PQerrorMessage(c));
       PQfinish(c);
       throw StoreError("postgresql: cannot connect: " + why);
     }
+    PQsetNoticeProcessor(c, DiscardNotice, nullptr);
     return c;
+  }
+  static void Exec(PGconn* c, const char* sql, ExecStatusType expected) {
+    Result r(PQexec(c, sql));
+    if (PQresultStatus(r.r) != expected)
+      throw StoreError(std::string("postgresql: cannot create the tables: ") + OneLine(PQerrorMessage(c)));
   }
   static void Prepare(PGconn* c) {
     for (const auto& [name, sql] : kStatements) {
       Result r(PQprepare(c, name, sql, 0, nullptr));
       if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
-        throw StoreError(std::string("postgresql: cannot prepare ") + name + ": " + PQerrorMessage(c));
+        throw StoreError(std::string("postgresql: cannot prepare ") + name + ": " + OneLine(PQerrorMessage(c)));
     }
   }
 
@@ -122,7 +186,12 @@ class PostgresStore : public BackupStore {
         lock.unlock();
         try {
           PGconn* c = Connect();
-          Prepare(c);
+          try {
+            Prepare(c);
+          } catch (...) {
+            PQfinish(c);
+            throw;
+          }
           return c;
         } catch (...) {
           lock.lock();
@@ -158,7 +227,7 @@ class PostgresStore : public BackupStore {
     PGresult* raw = PQexecPrepared(c, name, int(values.size()), values.data(), lengths.data(), formats.data(),
                                    binaryResult ? 1 : 0);
     if (PQresultStatus(raw) != expected) {
-      const std::string why = PQerrorMessage(c);
+      const std::string why = OneLine(PQerrorMessage(c));
       PQclear(raw);
       Release(c);
       throw StoreError(std::string("postgresql: ") + name + ": " + why);

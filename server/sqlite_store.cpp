@@ -1,6 +1,7 @@
 // The embedded store: one SQLite file, one connection guarded by a mutex, write-ahead log.
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "backup_store.h"
@@ -15,11 +16,6 @@ class Statement {
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  sqlite3_stmt* Begin() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    return stmt_;
-  }
   void Text(int i, const std::string& s) { sqlite3_bind_text(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT); }
   void Blob(int i, const std::string& s) { sqlite3_bind_blob(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT); }
   void Int(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
@@ -30,10 +26,28 @@ class Statement {
     return rc;
   }
   sqlite3_stmt* raw() { return stmt_; }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
 
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One use of a statement. The reset on the way out, whatever the path, ends the statement's read: a statement
+// left on a row keeps a read transaction open, and the log can then never be checkpointed.
+class Use {
+ public:
+  explicit Use(Statement& s) : s_(s) {}
+  ~Use() { s_.Reset(); }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  Statement* operator->() { return &s_; }
+
+ private:
+  Statement& s_;
 };
 
 class SqliteStore : public BackupStore {
@@ -48,6 +62,9 @@ class SqliteStore : public BackupStore {
     sqlite3_busy_timeout(db_, 5000);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
+    // Checkpoints every 1 MiB of log, and a log grown past 1 MiB (a burst) is cut back after a checkpoint.
+    Exec("PRAGMA wal_autocheckpoint=256");
+    Exec("PRAGMA journal_size_limit=1048576");
     Exec(
         "CREATE TABLE IF NOT EXISTS codes (code_hash TEXT NOT NULL UNIQUE, user_key TEXT NOT NULL UNIQUE, "
         "created_at INTEGER NOT NULL)");
@@ -68,6 +85,7 @@ class SqliteStore : public BackupStore {
     expire_ = std::make_unique<Statement>(db_, "DELETE FROM backups WHERE updated_at < ?");
     countBackups_ = std::make_unique<Statement>(db_, "SELECT COUNT(*) FROM backups");
     countCodes_ = std::make_unique<Statement>(db_, "SELECT COUNT(*) FROM codes");
+    ping_ = std::make_unique<Statement>(db_, "SELECT COUNT(*) FROM sqlite_schema");
   }
   ~SqliteStore() override {
     addCode_.reset();
@@ -78,71 +96,69 @@ class SqliteStore : public BackupStore {
     expire_.reset();
     countBackups_.reset();
     countCodes_.reset();
+    ping_.reset();
     sqlite3_close(db_);
   }
 
   bool AddCode(const std::string& codeHash, const std::string& userKey, int64_t now) override {
     std::lock_guard lock(mutex_);
-    addCode_->Begin();
-    addCode_->Text(1, codeHash);
-    addCode_->Text(2, userKey);
-    addCode_->Int(3, now);
-    return addCode_->Step() == SQLITE_DONE;
+    Use s(*addCode_);
+    s->Text(1, codeHash);
+    s->Text(2, userKey);
+    s->Int(3, now);
+    return s->Step() == SQLITE_DONE;
   }
   bool KnownUser(const std::string& userKey) override {
     std::lock_guard lock(mutex_);
-    knownUser_->Begin();
-    knownUser_->Text(1, userKey);
-    return knownUser_->Step() == SQLITE_ROW;
+    Use s(*knownUser_);
+    s->Text(1, userKey);
+    return s->Step() == SQLITE_ROW;
   }
   void Put(const std::string& userKey, const std::string& fileName, int64_t fileTime, const std::string& data,
            int64_t now) override {
     std::lock_guard lock(mutex_);
-    put_->Begin();
-    put_->Text(1, userKey);
-    put_->Text(2, fileName);
-    put_->Int(3, fileTime);
-    put_->Blob(4, data);
-    put_->Int(5, now);
-    if (put_->Step() != SQLITE_DONE) throw StoreError("sqlite: the backup was not stored");
+    Use s(*put_);
+    s->Text(1, userKey);
+    s->Text(2, fileName);
+    s->Int(3, fileTime);
+    s->Blob(4, data);
+    s->Int(5, now);
+    if (s->Step() != SQLITE_DONE) throw StoreError("sqlite: the backup was not stored");
   }
   std::optional<std::string> Get(const std::string& userKey, const std::string& fileName) override {
     std::lock_guard lock(mutex_);
-    get_->Begin();
-    get_->Text(1, userKey);
-    get_->Text(2, fileName);
-    if (get_->Step() != SQLITE_ROW) return std::nullopt;
-    const void* p = sqlite3_column_blob(get_->raw(), 0);
-    const int n = sqlite3_column_bytes(get_->raw(), 0);
-    std::string out(p ? static_cast<const char*>(p) : "", size_t(n));
-    get_->Begin();  // release the read
-    return out;
+    Use s(*get_);
+    s->Text(1, userKey);
+    s->Text(2, fileName);
+    if (s->Step() != SQLITE_ROW) return std::nullopt;
+    const void* p = sqlite3_column_blob(s->raw(), 0);
+    const int n = sqlite3_column_bytes(s->raw(), 0);
+    return std::string(p ? static_cast<const char*>(p) : "", size_t(n));
   }
   void Remove(const std::string& userKey, const std::string& fileName) override {
     std::lock_guard lock(mutex_);
-    remove_->Begin();
-    remove_->Text(1, userKey);
-    remove_->Text(2, fileName);
-    remove_->Step();
+    Use s(*remove_);
+    s->Text(1, userKey);
+    s->Text(2, fileName);
+    s->Step();
   }
   int64_t Expire(int64_t cutoff) override {
     std::lock_guard lock(mutex_);
-    expire_->Begin();
-    expire_->Int(1, cutoff);
-    expire_->Step();
+    Use s(*expire_);
+    s->Int(1, cutoff);
+    s->Step();
     return sqlite3_changes(db_);
   }
   int64_t BackupCount() override { return Count(*countBackups_); }
   int64_t CodeCount() override { return Count(*countCodes_); }
+  void Ping() override { Count(*ping_); }
 
  private:
-  int64_t Count(Statement& s) {
+  int64_t Count(Statement& statement) {
     std::lock_guard lock(mutex_);
-    s.Begin();
-    s.Step();
-    const int64_t n = sqlite3_column_int64(s.raw(), 0);
-    s.Begin();
-    return n;
+    Use s(statement);
+    if (s->Step() != SQLITE_ROW) throw StoreError("sqlite: no answer");
+    return sqlite3_column_int64(s->raw(), 0);
   }
   void Exec(const char* sql) {
     char* err = nullptr;
@@ -155,7 +171,8 @@ class SqliteStore : public BackupStore {
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
-  std::unique_ptr<Statement> addCode_, knownUser_, put_, get_, remove_, expire_, countBackups_, countCodes_;
+  std::unique_ptr<Statement> addCode_, knownUser_, put_, get_, remove_, expire_, countBackups_, countCodes_,
+      ping_;
 };
 }  // namespace
 
@@ -167,6 +184,10 @@ std::unique_ptr<BackupStore> OpenBackupStore(const std::string& spec) {
   if (spec.rfind("sqlite:", 0) == 0) {
     const std::string path = spec.substr(7);
     if (path.empty()) throw StoreError("--db sqlite:PATH needs a path");
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      throw StoreError("sqlite: the folder " + folder.string() + " does not exist (create it first)");
     return OpenSqliteStore(path);
   }
   if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) return OpenPostgresStore(spec);

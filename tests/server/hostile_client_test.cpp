@@ -1,7 +1,6 @@
 // The server against a client that does not play by the rules, on SQLite and on a PostgreSQL of the test's own.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <libpq-fe.h>
 
 #include <filesystem>
 #include <random>
@@ -20,24 +19,13 @@ PostgresPeer& SharedPostgres() {
   return peer;
 }
 
-std::string FreshPostgresDatabase() {
-  static int n = 0;
-  const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++n);
-  PGconn* c = PQconnectdb(SharedPostgres().Url().c_str());
-  PGresult* r = PQexec(c, ("CREATE DATABASE " + name).c_str());
-  PQclear(r);
-  PQfinish(c);
-  std::string url = SharedPostgres().Url();
-  return url.substr(0, url.rfind('/') + 1) + name;
-}
-
 class HostileClientTest : public ::testing::TestWithParam<Db> {
  protected:
   void SetUp() override {
     std::string db;
     if (GetParam() == Db::Postgres) {
       if (!SharedPostgres().unavailable().empty()) GTEST_SKIP() << SharedPostgres().unavailable();
-      db = FreshPostgresDatabase();
+      db = SharedPostgres().NewDatabase();
     }
     peer = std::make_unique<BackupPeer>(db, [](BackupServerConfig& c) {
       c.codesPerWindow = 20;

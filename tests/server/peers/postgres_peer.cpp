@@ -1,5 +1,6 @@
 #include "server/peers/postgres_peer.h"
 
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,14 +55,30 @@ PostgresPeer::PostgresPeer() {
     unavailable_ = "initdb failed in " + dir_;
     return;
   }
+  if (!Start()) unavailable_ = "pg_ctl could not start PostgreSQL (see " + dir_ + "/log)";
+}
+
+bool PostgresPeer::Start() {
   const std::string options = "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(port_) +
                               " -c unix_socket_directories='" + dir_ + "' -c fsync=off";
-  if (Shell(runAs_ + kBin + "pg_ctl -w -t 30 -D '" + data + "' -l '" + dir_ + "/log' -o \"" + options + "\" start") !=
-      0) {
-    unavailable_ = "pg_ctl could not start PostgreSQL (see " + dir_ + "/log)";
-    return;
-  }
-  started_ = true;
+  started_ = Shell(runAs_ + kBin + "pg_ctl -w -t 30 -D '" + dir_ + "/data' -l '" + dir_ + "/log' -o \"" + options +
+                   "\" start") == 0;
+  return started_;
+}
+
+bool PostgresPeer::Stop() {
+  if (!started_) return false;
+  started_ = false;
+  return Shell(runAs_ + kBin + "pg_ctl -w -m immediate -D '" + dir_ + "/data' stop") == 0;
+}
+
+std::string PostgresPeer::NewDatabase() {
+  const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++databases_);
+  PGconn* c = PQconnectdb(Url().c_str());
+  PQclear(PQexec(c, ("CREATE DATABASE " + name).c_str()));
+  PQfinish(c);
+  const std::string url = Url();
+  return url.substr(0, url.rfind('/') + 1) + name;
 }
 
 PostgresPeer::~PostgresPeer() {

@@ -13,11 +13,16 @@ class PostgresPeer {
 
   // Empty when it runs; otherwise why not (the test skips with it).
   const std::string& unavailable() const { return unavailable_; }
-  // A libpq URL for a fresh database of this server.
+  // A libpq URL for this server's "postgres" database.
   std::string Url() const;
+  // Creates an empty database of its own and returns its URL.
+  std::string NewDatabase();
+  // Stops and starts the server again (the health check while it is down).
+  bool Stop();
+  bool Start();
 
  private:
   std::string dir_, unavailable_, runAs_;
-  int port_ = 0;
+  int port_ = 0, databases_ = 0;
   bool started_ = false;
 };
