@@ -69,7 +69,10 @@ BENCHMARK(BM_BackupRoundTripAgainstCurlCommandLine)->UseManualTime()->Unit(bench
 
 void ConcurrentUploads(benchmark::State& state, const std::string& db) {
   constexpr int kConnections = 50, kUploads = 500;
-  BackupPeer peer(db, [](BackupServerConfig& c) { c.threads = 64; });
+  BackupPeer peer(db, [](BackupServerConfig& c) {
+    c.threads = 0;  // the defaults of the binary
+    c.ioThreads = 0;
+  });
   if (!peer.ok()) return state.SkipWithError(peer.error().c_str());
   std::vector<std::string> codes;
   for (int i = 0; i < kConnections; ++i) codes.push_back(IssueCode(peer));

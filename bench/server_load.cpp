@@ -120,11 +120,15 @@ std::string CodeRequest() {
 std::string UploadRequest(const std::string& code, const std::string& save) {
   const std::string b = "----load7f3a";
   std::string body;
-  for (const auto& [k, v] : {std::pair<std::string, std::string>{"apiKey", apiKey}, {"putFile", "PondrelData.svk"},
-                             {"timestamp", "1700000000"}, {"user", UserField(code)}})
+  for (const auto& [k, v] : {std::pair<std::string, std::string>{"apiKey", apiKey},
+                             {"putFile", "PondrelData.svk"},
+                             {"timestamp", "1700000000"},
+                             {"user", UserField(code)}})
     body += "--" + b + "\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
-  body += "--" + b + "\r\nContent-Disposition: form-data; name=\"data\"; filename=\"data.dat\"\r\n"
-          "Content-Type: multipart/form-data\r\n\r\n" + save + "\r\n--" + b + "--\r\n";
+  body += "--" + b +
+          "\r\nContent-Disposition: form-data; name=\"data\"; filename=\"data.dat\"\r\n"
+          "Content-Type: multipart/form-data\r\n\r\n" +
+          save + "\r\n--" + b + "--\r\n";
   return "POST /pondrel/SVKCloud.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" + b +
          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -132,7 +136,8 @@ std::string DownloadRequest(const std::string& code) {
   const std::string body =
       "apiKey=" + UrlEncode(apiKey) + "&getFile=PondrelData.svk&user=" + UrlEncode(UserField(code));
   return "POST /pondrel/SVKCloud.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+         "Content-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 // `total` > 0: stop after that many requests (or `seconds`, whichever comes first).
@@ -181,9 +186,9 @@ int Throughput(const std::string& op, int connections, double seconds, long tota
   std::vector<double> all;
   for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
   std::sort(all.begin(), all.end());
-  std::printf("%s connections=%d requests_per_s=%.0f p99_ms=%.2f errors=%ld reconnects=%ld\n", op.c_str(),
-              connections, double(all.size()) / seconds, all.empty() ? 0.0 : all[all.size() * 99 / 100] * 1e3,
-              errors.load(), reconnects.load());
+  std::printf("%s connections=%d requests_per_s=%.0f p99_ms=%.2f errors=%ld reconnects=%ld\n", op.c_str(), connections,
+              double(all.size()) / seconds, all.empty() ? 0.0 : all[all.size() * 99 / 100] * 1e3, errors.load(),
+              reconnects.load());
   return errors.load() == 0 ? 0 : 1;
 }
 
@@ -240,9 +245,8 @@ int Abuse(int pid, double seconds) {
     const auto t0 = Clock::now();
     Tls c;
     std::string code, body;
-    const bool ok = c.Open() && c.Send(CodeRequest()) && c.Receive(code) == 200 &&
-                    c.Send(UploadRequest(code, save)) && c.Receive(body) == 200 && c.Send(DownloadRequest(code)) &&
-                    c.Receive(body) == 200 && body == save;
+    const bool ok = c.Open() && c.Send(CodeRequest()) && c.Receive(code) == 200 && c.Send(UploadRequest(code, save)) &&
+                    c.Receive(body) == 200 && c.Send(DownloadRequest(code)) && c.Receive(body) == 200 && body == save;
     slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - t0).count());
     ++rounds;
     failed += !ok;
@@ -253,10 +257,12 @@ int Abuse(int pid, double seconds) {
   for (int fd : silent) ::close(fd);
   for (auto& th : threads) th.join();
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  std::printf("abuse slow_tls=%d silent_tcp=%d flood_connections=%d flood_mib=%ld rounds=%d failed=%d slowest_round_trip_ms=%.1f "
-              "peak_rss_mb=%.1f rss_after_mb=%.1f\n",
-              slowOpen.load(), silentOpen.load(), floods.load(), floodBytes.load() >> 20, rounds, failed,
-              slowest * 1e3, double(peakRss) / 1024, double(RssKb(pid)) / 1024);
+  std::printf(
+      "abuse slow_tls=%d silent_tcp=%d flood_connections=%d flood_mib=%ld rounds=%d failed=%d "
+      "slowest_round_trip_ms=%.1f "
+      "peak_rss_mb=%.1f rss_after_mb=%.1f\n",
+      slowOpen.load(), silentOpen.load(), floods.load(), floodBytes.load() >> 20, rounds, failed, slowest * 1e3,
+      double(peakRss) / 1024, double(RssKb(pid)) / 1024);
   return failed == 0 ? 0 : 1;
 }
 }  // namespace

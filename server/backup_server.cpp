@@ -102,6 +102,7 @@ bool BackupServer::Start(std::string& error) {
     return false;
   }
   if (config_.threads == 0) config_.threads = store_->PreferredWorkers();
+  if (config_.ioThreads == 0) config_.ioThreads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 8);
   if (config_.threads < 1 || config_.ioThreads < 1) {
     error = "at least one worker and one network thread are needed";
     return false;

@@ -28,8 +28,8 @@ struct BackupServerConfig {
   int missesPerWindow = 30;  // downloads of unknown users or files per client per window
   int64_t limitWindowSeconds = 3600;
   int64_t expireSeconds = 365 * 86400;  // backups not written for this long are deleted
-  int threads = 0;  // workers that run requests read whole; 0: the store's choice (4 on SQLite, 16 on PostgreSQL)
-  int ioThreads = 2;  // event loops: connections, TLS, reading and writing
+  int threads = 0;    // workers that run requests read whole; 0: the store's choice (4 on SQLite, 16 on PostgreSQL)
+  int ioThreads = 0;  // event loops (connections, TLS, reading and writing); 0: half the processors, 2 to 8
   FrontLimits front;
   bool quiet = false;  // no request log lines
 };

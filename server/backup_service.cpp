@@ -69,12 +69,14 @@ http::Response BackupService::Handle(const http::Request& request, const std::st
 }
 
 bool BackupService::CountCode(const std::string& client, int64_t now) {
-  if (store_.KeepsLimits()) return store_.CountEvent("codes", client, limits_.codesPerWindow, now, limits_.windowSeconds);
+  if (store_.KeepsLimits())
+    return store_.CountEvent("codes", client, limits_.codesPerWindow, now, limits_.windowSeconds);
   return codeLimiter_.Allow(client, now);
 }
 
 bool BackupService::MissesExhausted(const std::string& client, int64_t now) {
-  if (store_.KeepsLimits()) return store_.EventCount("misses", client, now, limits_.windowSeconds) >= limits_.missesPerWindow;
+  if (store_.KeepsLimits())
+    return store_.EventCount("misses", client, now, limits_.windowSeconds) >= limits_.missesPerWindow;
   return missLimiter_.Exhausted(client, now);
 }
 
@@ -168,9 +170,7 @@ http::Response BackupService::Cloud(const http::Request& request, const std::str
       found.body = std::move(*data);
       return found;
     }
-    case backup::CloudRequest::Op::Delete:
-      store_.Remove(userKey, r.fileName);
-      return {};
+    case backup::CloudRequest::Op::Delete: store_.Remove(userKey, r.fileName); return {};
   }
   return http::Text(500, "Server error");
 }

@@ -22,10 +22,8 @@ Connection::~Connection() {
 
 Connection::Io Connection::Result(int ret) {
   switch (SSL_get_error(ssl_, ret)) {
-    case SSL_ERROR_WANT_READ:
-      return Io::WantRead;
-    case SSL_ERROR_WANT_WRITE:
-      return Io::WantWrite;
+    case SSL_ERROR_WANT_READ: return Io::WantRead;
+    case SSL_ERROR_WANT_WRITE: return Io::WantWrite;
     default:
       ERR_clear_error();  // the error queue is per thread: leave nothing for the next connection
       return Io::Closed;

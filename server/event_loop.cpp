@@ -186,12 +186,9 @@ void EventLoop::OnEvent(Connection& c, uint32_t events) {
   if ((events & EPOLLERR) || ((events & EPOLLHUP) && c.state == Connection::State::Working)) return Close(c);
   switch (c.state) {
     case Connection::State::Handshake:
-    case Connection::State::Reading:
-      return Advance(c);
-    case Connection::State::Writing:
-      return Flush(c);
-    case Connection::State::Working:
-      return;
+    case Connection::State::Reading: return Advance(c);
+    case Connection::State::Writing: return Flush(c);
+    case Connection::State::Working: return;
   }
 }
 
@@ -202,12 +199,9 @@ void EventLoop::Advance(Connection& c) {
         c.state = Connection::State::Reading;
         c.deadlineMs = NowMs() + limits_.idleSeconds * 1000;
         break;
-      case Connection::Io::WantRead:
-        return Watch(c, EPOLLIN);
-      case Connection::Io::WantWrite:
-        return Watch(c, EPOLLOUT);
-      case Connection::Io::Closed:
-        return Close(c);
+      case Connection::Io::WantRead: return Watch(c, EPOLLIN);
+      case Connection::Io::WantWrite: return Watch(c, EPOLLOUT);
+      case Connection::Io::Closed: return Close(c);
     }
   }
   for (;;) {
@@ -268,9 +262,9 @@ void EventLoop::Finish(Completion& done) {
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.2f", double(NowUs() - c.startedUs) / 1000.0);
     const std::string status = std::to_string(done.response.status);
-    server_log::Write(server_log::Level::Info, "request",
-                      {{"method", c.method}, {"path", c.pathClass}, {"status", status}, {"ms", ms},
-                       {"client", c.address}});
+    server_log::Write(
+        server_log::Level::Info, "request",
+        {{"method", c.method}, {"path", c.pathClass}, {"status", status}, {"ms", ms}, {"client", c.address}});
   }
   Respond(c, done.response, c.closeAfterWrite);
 }
@@ -285,14 +279,10 @@ void EventLoop::Respond(Connection& c, const http::Response& r, bool close) {
 
 void EventLoop::Flush(Connection& c) {
   switch (c.Write()) {
-    case Connection::Io::WantWrite:
-      return Watch(c, EPOLLOUT);
-    case Connection::Io::WantRead:
-      return Watch(c, EPOLLIN);
-    case Connection::Io::Closed:
-      return Close(c);
-    case Connection::Io::Done:
-      break;
+    case Connection::Io::WantWrite: return Watch(c, EPOLLOUT);
+    case Connection::Io::WantRead: return Watch(c, EPOLLIN);
+    case Connection::Io::Closed: return Close(c);
+    case Connection::Io::Done: break;
   }
   if (c.closeAfterWrite) {
     c.Shutdown();
@@ -344,8 +334,7 @@ void EventLoop::StartDrain() {
   if (!listenerResting_) epoll_ctl(epoll_, EPOLL_CTL_DEL, listenFd_, nullptr);
   std::vector<Connection*> idle;
   for (auto& [id, c] : connections_) {
-    if (c->state == Connection::State::Handshake ||
-        (c->state == Connection::State::Reading && !c->requestStarted))
+    if (c->state == Connection::State::Handshake || (c->state == Connection::State::Reading && !c->requestStarted))
       idle.push_back(c.get());
     else
       c->closeAfterWrite = true;

@@ -127,7 +127,8 @@ RequestParser::Status RequestParser::ParseHead(std::string_view head) {
     if (r.headers.size() >= limits_.maxHeaders) return Fail(431, "Too many header fields");
     const size_t colon = h.find(':');
     // A folded line (leading white space) or a name with spaces is refused, as RFC 9112 allows.
-    if (colon == std::string_view::npos || !IsToken(h.substr(0, colon))) return Fail(400, "Bad request: malformed header");
+    if (colon == std::string_view::npos || !IsToken(h.substr(0, colon)))
+      return Fail(400, "Bad request: malformed header");
     const std::string_view value = Trim(h.substr(colon + 1));
     for (char c : value)
       if (c == '\0' || c == '\r' || c == '\n') return Fail(400, "Bad request: malformed header");

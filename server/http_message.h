@@ -26,7 +26,7 @@ struct Response {
   std::string contentType;  // empty: no Content-Type (an empty body)
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // extra headers (Allow, Retry-After)
-  bool headOnly = false;  // the answer to a HEAD: headers as for GET, no body
+  bool headOnly = false;                                     // the answer to a HEAD: headers as for GET, no body
 };
 Response Text(int status, std::string text);
 std::string_view Reason(int status);

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   cli.add_option("--threads", config.threads,
                  "worker threads for requests, the database work (default: 4 on SQLite, 16 on PostgreSQL)")
       ->check(CLI::Range(1, 1024));
-  cli.add_option("--io-threads", config.ioThreads, "network threads (connections, TLS)")
-      ->capture_default_str()
+  cli.add_option("--io-threads", config.ioThreads,
+                 "network threads: connections, TLS (default: half the processors, 2 to 8)")
       ->check(CLI::Range(1, 64));
   cli.add_option("--max-connections", config.front.maxConnections, "open connections in all")
       ->capture_default_str()

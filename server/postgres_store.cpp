@@ -41,7 +41,8 @@ const char* kStatements[][2] = {
      "window_start = CASE WHEN rate_limits.window_start <= $3::bigint - $5::bigint THEN $3::bigint "
      "ELSE rate_limits.window_start END "
      "RETURNING hits"},
-    {"event_count", "SELECT hits FROM rate_limits WHERE bucket = $1 AND client = $2 AND window_start > $3::bigint - $4::bigint"},
+    {"event_count",
+     "SELECT hits FROM rate_limits WHERE bucket = $1 AND client = $2 AND window_start > $3::bigint - $4::bigint"},
     {"forget_events", "DELETE FROM rate_limits WHERE window_start < $1"},
 };
 

@@ -171,8 +171,7 @@ class SqliteStore : public BackupStore {
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
-  std::unique_ptr<Statement> addCode_, knownUser_, put_, get_, remove_, expire_, countBackups_, countCodes_,
-      ping_;
+  std::unique_ptr<Statement> addCode_, knownUser_, put_, get_, remove_, expire_, countBackups_, countCodes_, ping_;
 };
 }  // namespace
 

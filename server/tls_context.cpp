@@ -23,9 +23,10 @@ bool TlsContext::Load(const std::string& certFile, const std::string& keyFile, s
   }
   SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
   // Idle connections give their buffers back; writes may be partial and resumed from a moved buffer.
-  SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE |
-                                  SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-  SSL_CTX_set_options(ctx.get(), SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+  SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  // A peer that ends its side without close_notify may still read the answers to what it sent.
+  SSL_CTX_set_options(ctx.get(),
+                      SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_IGNORE_UNEXPECTED_EOF);
   if (SSL_CTX_use_certificate_chain_file(ctx.get(), certFile.c_str()) != 1) {
     error = OpenSslError("cannot load the TLS certificate " + certFile);
     return false;

@@ -31,8 +31,8 @@ struct ServerFiles {
     WriteFile(dir.File("key"), kKey + "\n");
   }
   std::vector<std::string> Args(const std::string& listen = "127.0.0.1:0") const {
-    return {"--listen", listen, "--tls-cert", tls.certFile, "--tls-key", tls.keyFile, "--api-key-file",
-            dir.File("key"), "--db", "sqlite:" + dir.File("b.db")};
+    return {"--listen",  listen,           "--tls-cert",    tls.certFile, "--tls-key",
+            tls.keyFile, "--api-key-file", dir.File("key"), "--db",       "sqlite:" + dir.File("b.db")};
   }
 };
 
@@ -104,7 +104,8 @@ TEST(ServerBinary, CommandLineSaysWhatIsWrong) {
                              "--max-upload-bytes", "--codes-per-hour", "--misses-per-hour", "--threads", "--io-threads",
                              "--max-connections", "--quiet", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
-  for (const char* defaults : {"=127.0.0.1:8443", "=sqlite:pondrel-backups.db", "=365", "=1048576", "=20", "=30", "4 on SQLite, 16 on PostgreSQL"})
+  for (const char* defaults : {"=127.0.0.1:8443", "=sqlite:pondrel-backups.db", "=365", "=1048576", "=20", "=30",
+                               "4 on SQLite, 16 on PostgreSQL"})
     EXPECT_NE(help.find(defaults), std::string::npos) << defaults;
 }
 
@@ -209,8 +210,10 @@ TEST(ServerBinary, SigtermLetsARequestUnderWayFinish) {
   RawTlsClient idle(server.port(), s.tls.caFile), busy(server.port(), s.tls.caFile);
   ASSERT_TRUE(idle.ok() && busy.ok());
   const std::string form = "apiKey=" + kKey + "&getFile=PondrelData.svk&user=u";
-  ASSERT_TRUE(busy.Send("POST /pondrel/SVKCloud.php HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                        "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form.substr(0, 10)));
+  ASSERT_TRUE(
+      busy.Send("POST /pondrel/SVKCloud.php HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                "Content-Length: " +
+                std::to_string(form.size()) + "\r\n\r\n" + form.substr(0, 10)));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(server.Signal(SIGTERM));
   EXPECT_TRUE(idle.ClosedWithin(5)) << "an idle connection is closed at once";

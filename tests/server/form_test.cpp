@@ -86,8 +86,9 @@ TEST(CloudForm, MultipartBodiesAsTheClientWritesThem) {
   const cloud_wire::Fields fields = {{"apiKey", "k"}, {"user", std::string("a\r\nb\0c", 6)}};
   const std::string file = "--not-the-boundary\r\n\r\n";
   const std::string b = cloud_wire::MakeBoundary(fields, file);
-  const auto parts = ParseMultipart("multipart/form-data; boundary=" + b,
-                                    cloud_wire::MultipartForm(fields, b, "data", "data.dat", "multipart/form-data", file));
+  const auto parts =
+      ParseMultipart("multipart/form-data; boundary=" + b,
+                     cloud_wire::MultipartForm(fields, b, "data", "data.dat", "multipart/form-data", file));
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->size(), 3u);
   EXPECT_EQ((*parts)[1].name, "user");
@@ -95,14 +96,15 @@ TEST(CloudForm, MultipartBodiesAsTheClientWritesThem) {
   EXPECT_FALSE((*parts)[1].fileName);
   EXPECT_EQ((*parts)[2].fileName, "data.dat");
   EXPECT_EQ((*parts)[2].content, file);
-  EXPECT_TRUE(ParseMultipart("multipart/form-data; boundary=\"x y\"", "--x y\r\nContent-Disposition: form-data; "
-                                                                       "name=a\r\n\r\n1\r\n--x y--"));
+  EXPECT_TRUE(ParseMultipart("multipart/form-data; boundary=\"x y\"",
+                             "--x y\r\nContent-Disposition: form-data; "
+                             "name=a\r\n\r\n1\r\n--x y--"));
   const std::string part = "--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n";
   std::string many;
   for (int i = 0; i < 17; ++i) many += part;
   for (const auto& [type, body] : std::vector<std::pair<std::string, std::string>>{
-           {"multipart/form-data", part + "--x--"},                          // no boundary
-           {"multipart/form-data; boundary=x", part},                        // never closed
+           {"multipart/form-data", part + "--x--"},    // no boundary
+           {"multipart/form-data; boundary=x", part},  // never closed
            {"multipart/form-data; boundary=x", "--x\r\nNo-Header-End"},
            {"multipart/form-data; boundary=x", "--x\r\n\r\n1\r\n--x--"},  // no name
            {"multipart/form-data; boundary=x", "--x\r\nContent-Disposition: attachment; name=a\r\n\r\n\r\n--x--"},

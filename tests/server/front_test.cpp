@@ -55,9 +55,11 @@ TEST_F(FrontTest, OnlyTheRightMethodsChangeAnything) {
   for (const auto& c : cases) {
     auto client = Connect();
     ASSERT_TRUE(client->Send(c.request));
-    const std::string answer = client->ReadAnswers(1);
+    const bool head = c.request.rfind("HEAD", 0) == 0;
+    // An answer to HEAD announces a length it does not send: it is taken as it arrives.
+    const std::string answer = client->ReadAnswers(head ? 0 : 1);
     EXPECT_EQ(Status(answer), c.status) << c.request.substr(0, 40) << "\n" << answer;
-    if (c.request.rfind("HEAD", 0) == 0) {
+    if (head) {
       EXPECT_EQ(answer.substr(answer.size() - 4), "\r\n\r\n") << "no body";
     }
   }
@@ -79,6 +81,15 @@ TEST_F(FrontTest, PipelinedRequestsInOneRecordAreAllAnswered) {
   const std::string answers = client->ReadAnswers(8, 5);
   EXPECT_EQ(CountAnswers(answers), 8) << answers;
   EXPECT_EQ(peer->server().store().CodeCount(), 4);
+}
+
+TEST_F(FrontTest, RequestsSentJustBeforeTheClientEndsItsSideAreAnswered) {
+  Start();
+  auto client = Connect();
+  ASSERT_TRUE(client->Send(Get("/healthz") + Get("/healthz")));
+  client->EndWrites();
+  EXPECT_EQ(CountAnswers(client->ReadAnswers(2)), 2);
+  EXPECT_TRUE(client->ClosedWithin(5));
 }
 
 TEST_F(FrontTest, SlowAndSilentClientsHoldNoWorker) {
@@ -157,9 +168,10 @@ TEST_F(FrontTest, AnUploadThatAsksToContinueIsTaken) {
                                      {"user", cloud_wire::UserField(code.substr(0, 6), code.substr(6))}};
   const std::string save(5000, 'x'), b = cloud_wire::MakeBoundary(fields, save);
   const std::string body = cloud_wire::MultipartForm(fields, b, "data", "data.dat", "multipart/form-data", save);
-  ASSERT_TRUE(client->Send("POST /pondrel/SVKCloud.php HTTP/1.1\r\nExpect: 100-continue\r\nContent-Type: "
-                           "multipart/form-data; boundary=" + b + "\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n"));
+  ASSERT_TRUE(
+      client->Send("POST /pondrel/SVKCloud.php HTTP/1.1\r\nExpect: 100-continue\r\nContent-Type: "
+                   "multipart/form-data; boundary=" +
+                   b + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"));
   EXPECT_EQ(client->ReadAnswers(0, 0.5).substr(0, 25), "HTTP/1.1 100 Continue\r\n\r\n");
   ASSERT_TRUE(client->Send(body));
   EXPECT_EQ(Status(client->ReadAnswers(1)), "200");

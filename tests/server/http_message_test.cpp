@@ -1,8 +1,9 @@
+#include "http_message.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
-#include "http_message.h"
 #include "rate_limiter.h"
 #include "server_log.h"
 

@@ -82,7 +82,8 @@ TEST_F(PostgresStoreTest, EightInstancesStartedTogetherOnAnEmptyDatabaseAllServe
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no NOTICE that a table already exists";
   for (size_t i = 0; i < stores.size(); ++i) {
     ASSERT_TRUE(stores[i]) << errors[i];
-    EXPECT_TRUE(stores[i]->AddCode(backup::Sha256Hex("c" + std::to_string(i)), backup::Sha256Hex("u" + std::to_string(i)), 1));
+    EXPECT_TRUE(
+        stores[i]->AddCode(backup::Sha256Hex("c" + std::to_string(i)), backup::Sha256Hex("u" + std::to_string(i)), 1));
   }
   EXPECT_EQ(stores[0]->CodeCount(), 8);
 }

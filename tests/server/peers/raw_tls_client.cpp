@@ -45,6 +45,10 @@ bool RawTlsClient::Send(const std::string& bytes) {
   return SSL_write(ssl_, bytes.data(), int(bytes.size())) == int(bytes.size());
 }
 
+void RawTlsClient::EndWrites() {
+  ::shutdown(fd_, SHUT_WR);
+}
+
 int CountAnswers(const std::string& bytes) {
   int count = 0;
   size_t at = 0;

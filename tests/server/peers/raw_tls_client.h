@@ -16,6 +16,8 @@ class RawTlsClient {
   RawTlsClient& operator=(const RawTlsClient&) = delete;
   bool ok() const { return ok_; }
   bool Send(const std::string& bytes);
+  // Ends the sending side of the connection (a TCP half-close, without a TLS close_notify).
+  void EndWrites();
   // Reads until `count` whole answers (head and Content-Length body) have arrived, the peer closes or
   // `seconds` pass; returns what arrived. `count` 0: until anything arrives (a 100 Continue).
   std::string ReadAnswers(int count, double seconds = 5);
