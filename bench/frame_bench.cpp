@@ -10,8 +10,8 @@
 //
 // Counters: cpu_ms is the process's CPU (user + system, every driver thread) per frame; x_bare is that over
 // BM_BareQuad's figure of the same run; fps is what the frame rate would be at most (30 is the target);
-// drawn is the share of frames that were rendered and swapped; layer the share drawn over the kept
-// background layer (the unchanged draws behind everything that moved, copied back instead of drawn).
+// drawn is the share of frames that were rendered and swapped; redrawn the share of the target's pixels
+// drawn again per frame (only what changed is).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -199,18 +199,19 @@ void RunScene(benchmark::State& state, const std::function<void()>& build, bool 
   }
   GlRenderer renderer;
   renderer.skipUnchanged = skipUnchanged;
-  int layered = 0, frames = 0;
+  double redrawn = 0;
+  int frames = 0;
   Frame frame(w.device, [&] {
     renderer.SetDrawableSize(w.device.drawableWidth(), w.device.drawableHeight());
     const bool drawn = renderer.Render();
     ++frames;
-    layered += drawn && renderer.stats().layerRestored;
+    if (drawn) redrawn += static_cast<double>(renderer.stats().redrawnPixels) / (Screen::width() * Screen::height());
     return drawn;
   });
   w.app.AddBackend(&frame);
   build();
   Measure(state, w, frame);
-  state.counters["layer"] = frames ? static_cast<double>(layered) / frames : 0;
+  state.counters["redrawn"] = frames ? redrawn / frames : 0;
   w.app.RemoveBackend(&frame);
 }
 
