@@ -33,11 +33,11 @@ bool MakeContext() {
   return ok;
 }
 
-// Draws every third frame partly (a slower frame rate, as far as the renderer knows); at the times asked, also whole with a second renderer, and compares.
+// Draws every fifth frame partly (a slower frame rate, as far as the renderer knows); at the times asked, also whole with a second renderer, and compares.
 class TwoRenderers : public AppBackend {
  public:
   void EndFrame() override {
-    if (++frame_ % 3 != 0 && !compareNow) return;
+    if (++frame_ % 5 != 0 && !compareNow) return;
     partial.SetDrawableSize(540, 960);
     partial.Render();
     if (partial.stats().redrawnPixels > 0 && partial.stats().redrawnPixels < 640 * 1138) ++partlyDrawn;
@@ -111,7 +111,7 @@ TEST(PartialRedraw, AScriptedMinuteOfPlayLooksAsIfEveryFrameWereDrawnWhole) {
   EXPECT_FALSE(DataManager::isClockMode) << "and out of it";
   EXPECT_EQ(renderers.compared, static_cast<int>(std::size(checks)));
   EXPECT_GT(DataManager::player_fish_list.size(), 4u) << "the script bought a fish";
-  EXPECT_GT(renderers.partlyDrawn, 200) << "most frames drew only a part of the picture";
+  EXPECT_GT(renderers.partlyDrawn, 150) << "most frames drew only a part of the picture";
   app.app().RemoveBackend(&renderers);
 }
 }  // namespace

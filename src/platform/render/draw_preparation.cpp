@@ -74,21 +74,45 @@ const void* PreparedDraw::id() const {
   return item->particles ? static_cast<const void*>(item->particles) : static_cast<const void*>(item->renderer);
 }
 
-const Bounds& DrawPreparation::VertexBounds(const Mesh& m) {
+const DrawPreparation::CachedBounds& DrawPreparation::VertexBounds(const Mesh& m) {
   CachedBounds& c = meshBounds_[m.id()];
   c.lastUsed = Time::frameCount();
-  if (c.version != m.version()) {
-    c.version = m.version();
-    Vector3 lo(1e30f), hi(-1e30f);
-    for (const Vector3& v : m.vertices) {
-      lo = glm::min(lo, v);
-      hi = glm::max(hi, v);
+  if (c.version == m.version()) return c;
+  c.version = m.version();
+  Vector3 lo(1e30f), hi(-1e30f);
+  std::vector<std::pair<Vector3, Vector3>> bone(SkinnedMeshRenderer::kMaxBones, {Vector3(1e30f), Vector3(-1e30f)});
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const Vector3& v = m.vertices[i];
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+    if (i >= m.boneWeights.size()) continue;
+    for (int k = 0; k < 4; ++k) {
+      if (m.boneWeights[i].weight[k] == 0.f) continue;
+      auto& [blo, bhi] = bone[std::min<int>(m.boneWeights[i].index[k], SkinnedMeshRenderer::kMaxBones - 1)];
+      blo = glm::min(blo, v);
+      bhi = glm::max(bhi, v);
     }
-    c.bounds = {};
-    if (!m.vertices.empty()) c.bounds.SetMinMax(lo, hi);
   }
-  return c.bounds;
+  c.bounds = {};
+  if (!m.vertices.empty()) c.bounds.SetMinMax(lo, hi);
+  c.perBone.assign(bone.size(), Bounds{});
+  for (size_t b = 0; b < bone.size(); ++b) {
+    if (bone[b].first.x <= bone[b].second.x) c.perBone[b].SetMinMax(bone[b].first, bone[b].second);
+    else c.perBone[b].extents = Vector3(-1);  // moves no vertex
+  }
+  return c;
 }
+
+namespace {
+// Adds the eight corners of a box after `m` to a pixel box; false when one is not in front of the camera.
+bool AddBox(const Bounds& b, const Matrix4x4& m, int w, int h, float& x0, float& y0, float& x1, float& y1) {
+  for (int k = 0; k < 8; ++k) {
+    const Vector3 c = b.center + b.extents * Vector3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+    if (!AddClipPoint(m * Vector4(c, 1), w, h, x0, y0, x1, y1)) return false;
+  }
+  return true;
+}
+}  // namespace
 
 PixelRect DrawPreparation::ScreenRect(const PreparedDraw& d, int w, int h) {
   const PixelRect all{0, 0, w, h};
@@ -101,26 +125,20 @@ PixelRect DrawPreparation::ScreenRect(const PreparedDraw& d, int w, int h) {
     }
     return RectOf(x0, y0, x1, y1);
   }
-  const Mesh& m = *d.item->mesh;
+  const CachedBounds& cb = VertexBounds(*d.item->mesh);
   const Matrix4x4 mvp = viewProj * d.item->model;
   if (d.boneCount > 0) {
-    // Skinned on the CPU as the vertex shader does: the game's bounds of a bending body are only a guess.
+    // A skinned vertex is a weighted mean of where its bones put it, so it lies among the boxes of the
+    // vertices each bone moves, each moved by its bone (the game's bounds of a bending body are a guess).
     const Matrix4x4* b = &bones[d.firstBone];
-    for (size_t i = 0; i < m.vertices.size(); ++i) {
-      const BoneWeight& bw = i < m.boneWeights.size() ? m.boneWeights[i] : BoneWeight{};
-      Matrix4x4 s(0.f);
-      for (int k = 0; k < 4; ++k) {
-        if (bw.weight[k] != 0.f) s += bw.weight[k] * b[std::min<int>(bw.index[k], d.boneCount - 1)];
-      }
-      if (!AddClipPoint(mvp * (s * Vector4(m.vertices[i], 1)), w, h, x0, y0, x1, y1)) return all;
+    for (size_t k = 0; k < cb.perBone.size(); ++k) {
+      if (cb.perBone[k].extents.x < 0) continue;
+      const Matrix4x4& skin = b[std::min<size_t>(k, static_cast<size_t>(d.boneCount - 1))];
+      if (!AddBox(cb.perBone[k], mvp * skin, w, h, x0, y0, x1, y1)) return all;
     }
     return RectOf(x0, y0, x1, y1);
   }
-  const Bounds& lb = VertexBounds(m);
-  for (int k = 0; k < 8; ++k) {
-    const Vector3 c = lb.center + lb.extents * Vector3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
-    if (!AddClipPoint(mvp * Vector4(c, 1), w, h, x0, y0, x1, y1)) return all;
-  }
+  if (!AddBox(cb.bounds, mvp, w, h, x0, y0, x1, y1)) return all;
   return RectOf(x0, y0, x1, y1);
 }
 

@@ -52,13 +52,15 @@ class DrawPreparation {
   PreparedDraw PrepareMesh(const DrawItem& item, int w, int h, FrameKey& key);
   PreparedDraw PrepareParticles(const DrawItem& item, FrameKey& key);
   void DepthRange(PreparedDraw& d) const;
-  // The box of a mesh's vertices in its own space, worked out once per mesh version.
-  const Bounds& VertexBounds(const Mesh& m);
-  RenderQueue queue_;
+  // The box of a mesh's vertices in its own space and, for a skinned mesh, per bone the box of the
+  // vertices it moves, worked out once per mesh version.
   struct CachedBounds {
     uint64_t version = 0;
     Bounds bounds;
+    std::vector<Bounds> perBone;
     int64_t lastUsed = 0;
   };
+  const CachedBounds& VertexBounds(const Mesh& m);
+  RenderQueue queue_;
   std::unordered_map<uint64_t, CachedBounds> meshBounds_;
 };
