@@ -3,6 +3,7 @@
 #include "platform/render/gl_renderer.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -134,6 +135,16 @@ TEST(GlRenderer, DrawsAgainExactlyWhenSomethingTheFrameShowsChanged) {
   }
 }
 
+// The window's back buffer (the test window is 64 x 64), as the renderer left it.
+std::vector<uint8_t> ReadWindow() {
+  std::vector<uint8_t> px(64 * 64 * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
 TEST(GlRenderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingEverything) {
   if (!MakeContext()) GTEST_SKIP() << "no GL 3.3 context here";
   Fixture s;
@@ -143,6 +154,8 @@ TEST(GlRenderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingEverything) 
   r->sharedMaterial = std::make_shared<Material>(ShaderKind::Lit, Color(1, 0.5f, 0.2f, 1));
   GlRenderer partial, full;
   full.skipUnchanged = false;  // draws every frame from scratch
+  partial.SetDrawableSize(64, 64);
+  full.SetDrawableSize(64, 64);
   struct Step {
     const char* what;
     Vector3 at;
@@ -160,9 +173,11 @@ TEST(GlRenderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingEverything) 
     s.app.Step();
     ASSERT_TRUE(partial.Render()) << st.what;
     partly += partial.stats().redrawnPixels < 160 * 284;
+    const std::vector<uint8_t> partialWindow = ReadWindow();
     full.Render();
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     EXPECT_TRUE(partial.ReadFrame(w1, h1) == full.ReadFrame(w2, h2)) << st.what << " at z " << st.at.z;
+    EXPECT_TRUE(partialWindow == ReadWindow()) << "the window, " << st.what << " at z " << st.at.z;
   }
   EXPECT_GE(partly, 8) << "while only the cube moves, only its old and new places are drawn again";
 }
