@@ -232,8 +232,7 @@ class Display_ {
   void Minimise(Window win) {
     const Atom state = XInternAtom(dpy_, "_NET_WM_STATE", False);
     const Atom hidden = XInternAtom(dpy_, "_NET_WM_STATE_HIDDEN", False);
-    XChangeProperty(dpy_, win, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&hidden),
-                    1);
+    XChangeProperty(dpy_, win, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&hidden), 1);
     XUnmapWindow(dpy_, win);
     XFlush(dpy_);
   }
@@ -306,13 +305,20 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : "";
     if (a == "--bare") return Bare(std::atof(v));
-    if (a == "--seconds") seconds = std::atof(argv[++i]);
-    else if (a == "--warm") warm = std::atof(argv[++i]);
-    else if (a == "--rounds") rounds = std::atoi(argv[++i]);
-    else if (a == "--game") game = argv[++i];
-    else if (a == "--before") before = argv[++i];
-    else if (a == "--atlantis") atlantis = argv[++i];
-    else if (a == "--only") only = "," + std::string(argv[++i]) + ",";
+    if (a == "--seconds")
+      seconds = std::atof(argv[++i]);
+    else if (a == "--warm")
+      warm = std::atof(argv[++i]);
+    else if (a == "--rounds")
+      rounds = std::atoi(argv[++i]);
+    else if (a == "--game")
+      game = argv[++i];
+    else if (a == "--before")
+      before = argv[++i];
+    else if (a == "--atlantis")
+      atlantis = argv[++i];
+    else if (a == "--only")
+      only = "," + std::string(argv[++i]) + ",";
     else {
       std::fprintf(stderr, "bench_peers: unknown argument %s\n", a.c_str());
       return 2;
@@ -355,8 +361,7 @@ int main(int argc, char** argv) {
     });
   }
   const std::vector<std::pair<std::string, std::vector<std::string>>> modes = {
-      {"one rasteriser thread (LP_NUM_THREADS=1)", {"LP_NUM_THREADS=1"}},
-      {"the driver's threads", {}}};
+      {"one rasteriser thread (LP_NUM_THREADS=1)", {"LP_NUM_THREADS=1"}}, {"the driver's threads", {}}};
   std::map<std::pair<size_t, size_t>, std::vector<Sample>> samples;
   for (int r = 0; r < rounds; ++r) {
     for (size_t m = 0; m < modes.size(); ++m) {

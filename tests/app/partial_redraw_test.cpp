@@ -33,7 +33,8 @@ bool MakeContext() {
   return ok;
 }
 
-// Draws every fifth frame partly (a slower frame rate, as far as the renderer knows); at the times asked, also whole with a second renderer, and compares.
+// Draws every fifth frame partly (a slower frame rate, as far as the renderer knows); at the times asked, also whole
+// with a second renderer, and compares.
 class TwoRenderers : public AppBackend {
  public:
   void EndFrame() override {
@@ -98,8 +99,8 @@ TEST(PartialRedraw, AScriptedMinuteOfPlayLooksAsIfEveryFrameWereDrawnWhole) {
                                       error))
       << error;
   // After each event, some while a panel fades, pops in or out, and while the clock runs.
-  const double checks[] = {2.0,  3.2,  3.6,  5.4,  8.1,  8.3,  10.2, 11.7, 12.0, 14.2, 16.1, 16.4, 19.2, 21.0, 26.5,
-                           33.0, 37.2, 37.5, 40.1, 40.3, 43.2, 47.3, 50.2, 53.1, 53.3, 56.2, 58.0, 60.0};
+  const double checks[] = {2.0,  3.2,  3.6,  5.4,  8.1,  8.3,  10.2, 11.7, 12.0, 14.2, 16.1, 16.4, 19.2, 21.0,
+                           26.5, 33.0, 37.2, 37.5, 40.1, 40.3, 43.2, 47.3, 50.2, 53.1, 53.3, 56.2, 58.0, 60.0};
   bool sawClockMode = false;
   for (double t : checks) {
     app.RunSeconds(t - Time::realtimeSinceStartup());

@@ -97,8 +97,10 @@ const DrawPreparation::CachedBounds& DrawPreparation::VertexBounds(const Mesh& m
   if (!m.vertices.empty()) c.bounds.SetMinMax(lo, hi);
   c.perBone.assign(bone.size(), Bounds{});
   for (size_t b = 0; b < bone.size(); ++b) {
-    if (bone[b].first.x <= bone[b].second.x) c.perBone[b].SetMinMax(bone[b].first, bone[b].second);
-    else c.perBone[b].extents = Vector3(-1);  // moves no vertex
+    if (bone[b].first.x <= bone[b].second.x)
+      c.perBone[b].SetMinMax(bone[b].first, bone[b].second);
+    else
+      c.perBone[b].extents = Vector3(-1);  // moves no vertex
   }
   return c;
 }

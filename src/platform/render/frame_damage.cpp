@@ -3,8 +3,8 @@
 #include <cstring>
 #include <unordered_map>
 
-void FrameDamage::Compare(DrawPreparation& prep, const FrameKey& key, const FrameKey& lastKey, int w, int h,
-                          bool all, DamageRegion& damage, std::vector<PixelRect>& rects) {
+void FrameDamage::Compare(DrawPreparation& prep, const FrameKey& key, const FrameKey& lastKey, int w, int h, bool all,
+                          DamageRegion& damage, std::vector<PixelRect>& rects) {
   rects.clear();
   unchanged_.clear();
   CompareList(prep, prep.opaque, lastOpaque_, key, lastKey, w, h, all, damage, rects, &unchanged_);

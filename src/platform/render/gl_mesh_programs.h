@@ -18,8 +18,8 @@ struct MeshFeatures {
 struct MeshProgram {
   unsigned id = 0;
   bool built = false;
-  int model = -1, view = -1, proj = -1, bones = -1, texScale = -1, tex = -1, color = -1, lightDir = -1,
-      lightColor = -1, ambient = -1, fogParams = -1, fogColor = -1;
+  int model = -1, view = -1, proj = -1, bones = -1, texScale = -1, tex = -1, color = -1, lightDir = -1, lightColor = -1,
+      ambient = -1, fogParams = -1, fogColor = -1;
   uint64_t sceneFrame = 0;  // the frame whose camera and lights it holds
 };
 

@@ -30,7 +30,7 @@ struct GlRenderer::Impl {
   DrawPreparation prep;
   FrameDamage sceneDamage;
   BackgroundLayer layer;
-  bool useLayer = false;  // this frame restores the kept layer instead of drawing its draws
+  bool useLayer = false;             // this frame restores the kept layer instead of drawing its draws
   GLuint linearSampler[2] = {0, 0};  // clamp, repeat
   GLuint fbo = 0, colorTex = 0, depthRb = 0;
   int targetW = 0, targetH = 0;
@@ -47,7 +47,7 @@ struct GlRenderer::Impl {
   };
   std::vector<PassRange> passRanges, lastPassRanges;
   DamageRegion damage;
-  std::vector<PixelRect> drawRects;       // the screen rectangles of prep.opaque, then prep.transparent
+  std::vector<PixelRect> drawRects;  // the screen rectangles of prep.opaque, then prep.transparent
   WindowBlit window;
 
   void EnsureTarget(int w, int h) {

@@ -27,8 +27,7 @@ bool WindowBlit::Ensure(int dw, int dh) {
   return true;
 }
 
-long long WindowBlit::Blit(unsigned targetFbo, int w, int h, int dw, int dh, const DamageRegion& damage,
-                           bool whole) {
+long long WindowBlit::Blit(unsigned targetFbo, int w, int h, int dw, int dh, const DamageRegion& damage, bool whole) {
   if (dw <= 0 || dh <= 0) return 0;
   whole = Ensure(dw, dh) || whole;
   const PixelRect all{0, 0, dw, dh};

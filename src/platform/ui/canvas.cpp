@@ -222,8 +222,7 @@ void Canvas::AddDamage(DamageRegion& damage) {
     return;
   }
   auto same = [&](size_t a, size_t b) {
-    return lastStates_[a] == states_[b] &&
-           std::memcmp(&lastVertices_[a * 4], &now[b * 4], 4 * sizeof(UiVertex)) == 0;
+    return lastStates_[a] == states_[b] && std::memcmp(&lastVertices_[a * 4], &now[b * 4], 4 * sizeof(UiVertex)) == 0;
   };
   auto box = [](const std::vector<UiVertex>& v, size_t q) {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
