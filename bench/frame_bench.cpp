@@ -10,8 +10,8 @@
 //
 // Counters: cpu_ms is the process's CPU (user + system, every driver thread) per frame; x_bare is that over
 // BM_BareQuad's figure of the same run; fps is what the frame rate would be at most (30 is the target);
-// drawn is the share of frames that were rendered and swapped; layer the share drawn over the kept
-// background layer (the unchanged draws behind everything that moved, copied back instead of drawn).
+// drawn is the share of frames that were rendered and swapped; redrawn the share of the target's pixels
+// drawn again per frame (only what changed is).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "app/demo_registry.h"
+#include "app/game_hooks.h"
+#include "app/game_statics.h"
 #include "app/main_scene.h"
 #include "platform/device/sdl_device.h"
 #include "platform/engine/engine.h"
@@ -33,6 +35,8 @@
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_settings.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/font.h"
 #include "state/data_manager.h"
 
 namespace {
@@ -46,6 +50,21 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Every static as a fresh process has it, before a row builds its scene: nothing an earlier row left (its
+// save folder, its statics, the font) reaches the next. scripts/bench also runs each row in its own process.
+void FreshStatics() {
+  DataManager::Reset();
+  ResetGameStatics();
+  Time::Reset();
+  Input::Reset();
+  Screen::Reset();
+  Application::Reset();
+  RenderSettings::Reset();
+  EventSystem::Reset();
+  Font::ResetDefault();
+  InstallGameHooks();
 }
 
 struct Window {
@@ -170,6 +189,7 @@ void main() { fragColor = texture(uTex, vUV); })",
 };
 
 void RunBare(benchmark::State& state, bool quad) {
+  FreshStatics();
   Window w;
   if (!w.ok) {
     state.SkipWithError("no GL window");
@@ -199,22 +219,24 @@ void RunScene(benchmark::State& state, const std::function<void()>& build, bool 
   }
   GlRenderer renderer;
   renderer.skipUnchanged = skipUnchanged;
-  int layered = 0, frames = 0;
+  double redrawn = 0;
+  int frames = 0;
   Frame frame(w.device, [&] {
     renderer.SetDrawableSize(w.device.drawableWidth(), w.device.drawableHeight());
     const bool drawn = renderer.Render();
     ++frames;
-    layered += drawn && renderer.stats().layerRestored;
+    if (drawn) redrawn += static_cast<double>(renderer.stats().redrawnPixels) / (Screen::width() * Screen::height());
     return drawn;
   });
   w.app.AddBackend(&frame);
   build();
   Measure(state, w, frame);
-  state.counters["layer"] = frames ? static_cast<double>(layered) / frames : 0;
+  state.counters["redrawn"] = frames ? redrawn / frames : 0;
   w.app.RemoveBackend(&frame);
 }
 
 void UseResources() {
+  FreshStatics();
   Application::SetResourcesPath(PONDREL_BINARY_DIR "/resources");
 }
 

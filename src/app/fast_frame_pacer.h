@@ -1,7 +1,7 @@
 #pragma once
 // FastFramePacer: in --fast mode every frame still lasts a sliver of real time (50 us), so network answers,
-// which take real time, arrive within a few simulated frames instead of after the run has ended, while an
-// hour of play still takes only about five seconds.
+// which take real time, arrive within a few simulated frames instead of after the run has ended; the
+// frames' own work is most of an hour of play's 11 to 15 s.
 #include <chrono>
 
 #include "platform/engine/app.h"

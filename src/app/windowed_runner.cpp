@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,9 @@ class WindowFrame : public AppBackend {
       vSync_ = Application::vSyncCount();
       device_.SetSwapInterval(vSync_ > 0 ? 1 : 0);
     }
+    // Hidden or minimised: nobody can see a frame, so none is drawn; the scene still runs. Showing the
+    // window again exposes it, and the next frame is drawn whole.
+    if (!device_.visible()) return;
     renderer_.SetDrawableSize(device_.drawableWidth(), device_.drawableHeight());
     if (device_.TakeExposed()) renderer_.Invalidate();
     // A frame equal to the last one is neither drawn nor presented: the window still shows it.
@@ -84,6 +88,20 @@ class WindowFrame : public AppBackend {
   bool taken_ = false;
   bool firstShown_ = false;
   int vSync_ = 0;  // the window opens with vertical sync off
+};
+
+// In the background the scene stands still and only events can wake the game (reminders run on their own
+// thread): the loop sleeps on them instead of waking every frame.
+class BackgroundSleep : public AppBackend {
+ public:
+  BackgroundSleep(SdlDevice& device, App& app) : device_(device), app_(app) {}
+  void BeginFrame() override {
+    if (app_.paused()) device_.WaitForEvent(0.5);
+  }
+
+ private:
+  SdlDevice& device_;
+  App& app_;
 };
 
 // The short side of the render target: 640 pixels, 960 on a tablet; the long side follows the window.
@@ -124,12 +142,18 @@ int RunWindowed(const LaunchOptions& o) {
   if (!o.inputScript.empty()) Debug::LogWarning("--input plays only in --headless runs; ignored in a window");
 
   auto renderer = std::make_unique<GlRenderer>();
+  // Every frame drawn whole, to compare the partial redraws with.
+  if (const char* full = std::getenv("PONDREL_FULL_REDRAW"); full && *full && std::string(full) != "0") {
+    renderer->skipUnchanged = false;
+  }
   auto openal = std::make_unique<OpenAlAudioDevice>();
   NullAudioDevice silent;
   AudioDevice* audio = openal->ok() ? static_cast<AudioDevice*>(openal.get()) : &silent;
   AudioDevice::Set(audio);
   WindowFrame frame(device, *renderer, o);
+  BackgroundSleep backgroundSleep(device, app);
   app.AddBackend(&device);
+  if (!o.fast) app.AddBackend(&backgroundSleep);  // simulated time does not wait
   app.AddBackend(audio);
   app.AddBackend(&frame);
   FastFramePacer pacer;

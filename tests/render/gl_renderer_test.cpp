@@ -3,6 +3,7 @@
 #include "platform/render/gl_renderer.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -134,36 +135,51 @@ TEST(GlRenderer, DrawsAgainExactlyWhenSomethingTheFrameShowsChanged) {
   }
 }
 
-TEST(GlRenderer, KeptBackgroundLayerGivesTheSamePixelsAsDrawingEverything) {
+// The window's back buffer (the test window is 64 x 64), as the renderer left it.
+std::vector<uint8_t> ReadWindow() {
+  std::vector<uint8_t> px(64 * 64 * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+TEST(GlRenderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingEverything) {
   if (!MakeContext()) GTEST_SKIP() << "no GL 3.3 context here";
   Fixture s;
   GameObject* mover = GameObject::Create("Mover");
   auto* r = mover->AddComponent<MeshRenderer>();
   r->mesh = Mesh::Cube(0.8f);
   r->sharedMaterial = std::make_shared<Material>(ShaderKind::Lit, Color(1, 0.5f, 0.2f, 1));
-  GlRenderer layered, full;
+  GlRenderer partial, full;
   full.skipUnchanged = false;  // draws every frame from scratch
+  partial.SetDrawableSize(64, 64);
+  full.SetDrawableSize(64, 64);
   struct Step {
     const char* what;
     Vector3 at;
   };
-  // In front of the background, then level with it and behind it, where no layer may hide it.
+  // In front of the background, then level with it and behind it, half out of the picture, and gone.
   const Step steps[] = {{"in front", {0, 0, 0}},       {"in front", {0.2f, 0.1f, 0}}, {"in front", {0.4f, 0.2f, 0}},
                         {"in front", {0.6f, 0.3f, 0}}, {"in front", {0.8f, 0.3f, 0}}, {"in front", {1.f, 0.3f, 0}},
                         {"at the wall", {0, 0, 3}},    {"behind", {0, 0, 3.5f}},      {"in front", {-0.5f, 0, 1}},
-                        {"in front", {-0.6f, 0, 1}}};
-  int restored = 0;
+                        {"in front", {-0.6f, 0, 1}},   {"at the edge", {-2.2f, 0, 1}},
+                        {"behind the camera", {0, 0, -6}}, {"in front", {0.3f, -0.4f, 0}}};
+  int partly = 0;
   for (const Step& st : steps) {
     mover->transform().localPosition = st.at;
     mover->transform().localRotation = QuaternionFromEuler({st.at.x * 40, st.at.y * 70, 0});
     s.app.Step();
-    ASSERT_TRUE(layered.Render()) << st.what;
-    restored += layered.stats().layerRestored;
+    ASSERT_TRUE(partial.Render()) << st.what;
+    partly += partial.stats().redrawnPixels < 160 * 284;
+    const std::vector<uint8_t> partialWindow = ReadWindow();
     full.Render();
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-    EXPECT_TRUE(layered.ReadFrame(w1, h1) == full.ReadFrame(w2, h2)) << st.what << " at z " << st.at.z;
+    EXPECT_TRUE(partial.ReadFrame(w1, h1) == full.ReadFrame(w2, h2)) << st.what << " at z " << st.at.z;
+    EXPECT_TRUE(partialWindow == ReadWindow()) << "the window, " << st.what << " at z " << st.at.z;
   }
-  EXPECT_GE(restored, 3) << "the unchanged background and floor are copied back while the cube moves";
+  EXPECT_GE(partly, 8) << "while only the cube moves, only its old and new places are drawn again";
 }
 
 TEST(GlRenderer, SkippingOffDrawsEveryFrame) {

@@ -203,7 +203,11 @@ void SdlDevice::BeginFrame() {
             UpdateScreen();
             exposed_ = true;
             break;
-          case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            exposed_ = true;
+            hidden_ = false;
+            break;
+          case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
           case SDL_WINDOWEVENT_MOVED: UpdateScreen(); break;
           case SDL_WINDOWEVENT_MINIMIZED:
             // Only minimising sends the app to the background: an unfocused window stays a desk clock.
@@ -215,6 +219,7 @@ void SdlDevice::BeginFrame() {
           case SDL_WINDOWEVENT_SHOWN:
             if (minimised_ && app_ && app_->paused()) app_->SetPaused(false);
             minimised_ = false;
+            hidden_ = false;
             exposed_ = true;
             UpdateScreen();
             break;
@@ -224,6 +229,11 @@ void SdlDevice::BeginFrame() {
       default: break;
     }
   }
+}
+
+void SdlDevice::WaitForEvent(double seconds) {
+  if (!sdlInit_ || seconds <= 0) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
 }
 
 void SdlDevice::SetSwapInterval(int interval) {

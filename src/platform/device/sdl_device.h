@@ -44,6 +44,11 @@ class SdlDevice : public Device, public AppBackend {
   // Restores a minimised window and raises it (a reminder was chosen).
   void BringToFront();
   std::string glRenderer() const;
+  // False while the window is minimised or hidden (unmapped): nobody can see a frame then. SDL 2 does not
+  // tell a window covered by others from a visible one.
+  bool visible() const { return !minimised_ && !hidden_; }
+  // Sleeps until an event arrives or `seconds` pass (the event stays queued for BeginFrame).
+  void WaitForEvent(double seconds);
   // True once after the window's picture was lost or resized (exposed, restored): draw the next frame anew.
   bool TakeExposed() {
     const bool e = exposed_;
@@ -86,6 +91,7 @@ class SdlDevice : public Device, public AppBackend {
   BatteryStatus batteryStatusOverride_ = BatteryStatus::Unknown;
   bool tablet_ = false;
   bool minimised_ = false;
+  bool hidden_ = false;
   bool exposed_ = true;
   bool doubleClicked_ = false;
   WindowDef windowed_;       // the last size and position outside fullscreen

@@ -2,6 +2,13 @@
 // GlRenderer: draws the main camera's view with OpenGL 3.3 core into an off-screen target at the screen's
 // render resolution, runs the RenderPasses (the UI) on top, and scales the result to the window's
 // drawable. The caller owns the context (made current before construction) and presents the frame.
+//
+// The target keeps the composed picture from frame to frame: only the rectangles where a draw or a pass
+// changed (its place of the last frame and of this one) are cleared and drawn again, scissored, with
+// every draw that reaches into them in the usual order, so each pixel comes out as a whole redraw would
+// make it; the unchanged backdrop behind everything that moves is copied there from a kept layer
+// (BackgroundLayer). The scaled blit to the window covers the same parts, and what the window's back buffer missed
+// since it was last shown (its buffer age; the whole window when the age is unknown).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +29,7 @@ class GlRenderer : public AppBackend {
   // Draws the frame; false when it was left as it was because nothing it depends on changed (then there
   // is nothing new to present).
   bool Render();
-  // Off: every frame is drawn (to measure a frame that animates).
+  // Off: every frame is drawn whole (to measure a frame that animates, and to compare partial redraws with).
   bool skipUnchanged = true;
   // The next frame is drawn whatever it holds (the window was exposed, the context lost its picture).
   void Invalidate();
@@ -34,7 +41,9 @@ class GlRenderer : public AppBackend {
     int drawCalls = 0;
     int culled = 0;
     int particles = 0;
-    bool layerRestored = false;  // the unchanged background layer was copied back, not drawn
+    long long redrawnPixels = 0;  // of the target, drawn again this frame
+    long long windowPixels = 0;   // of the window, blitted this frame
+    bool layerUsed = false;       // the kept background layer was copied, not drawn
   };
   const Stats& stats() const { return stats_; }
   // Builds the queue and uploads every uniform without drawing: the renderer's own CPU work.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/screen.h"
@@ -175,6 +176,9 @@ GameObject* Canvas::Raycast(Vector2 renderPixels) const {
 }
 
 void Canvas::Prepare(int /*targetWidth*/, int /*targetHeight*/, FrameKey& key) {
+  lastVertices_ = drawList_.vertices();
+  std::swap(lastStates_, states_);
+  lastAtlasResets_ = atlasResets_;
   // The font atlas may fill up while glyphs are added; the renderer then asks for one more build.
   for (int attempt = 0; attempt < 2; ++attempt) {
     const uint64_t atlasResets = Font::atlasResets();
@@ -182,6 +186,8 @@ void Canvas::Prepare(int /*targetWidth*/, int /*targetHeight*/, FrameKey& key) {
     if (Font::atlasResets() == atlasResets) break;
   }
   prepared_ = true;
+  StatesOf(drawList_, states_);
+  atlasResets_ = Font::atlasResets();
   key.Add(Font::atlasResets());
   if (Font* font = Font::DefaultIfLoaded(); font && font->atlas().dirtyMin < font->atlas().dirtyMax) {
     key.AddUnique();  // new glyphs to upload
@@ -196,6 +202,52 @@ void Canvas::Prepare(int /*targetWidth*/, int /*targetHeight*/, FrameKey& key) {
     key.Add(b.indexCount);
     key.Add(b.shade);
     key.Add(b.clipped);
+  }
+}
+
+void Canvas::StatesOf(const UiDrawList& list, std::vector<QuadState>& out) {
+  out.clear();
+  for (const UiBatch& b : list.batches()) {
+    const QuadState st{b.sprite, b.sprite ? b.sprite->version() : 0, static_cast<uint8_t>(b.shade), b.clipped};
+    out.insert(out.end(), b.indexCount / 6, st);
+  }
+}
+
+void Canvas::AddDamage(DamageRegion& damage) {
+  const std::vector<UiVertex>& now = drawList_.vertices();
+  // A new atlas moves every glyph's texels.
+  if (atlasResets_ != lastAtlasResets_ || states_.size() * 4 != now.size() ||
+      lastStates_.size() * 4 != lastVertices_.size()) {
+    damage.AddAll();
+    return;
+  }
+  auto same = [&](size_t a, size_t b) {
+    return lastStates_[a] == states_[b] && std::memcmp(&lastVertices_[a * 4], &now[b * 4], 4 * sizeof(UiVertex)) == 0;
+  };
+  auto box = [](const std::vector<UiVertex>& v, size_t q) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = q * 4; i < q * 4 + 4; ++i) {
+      x0 = std::min(x0, v[i].x);
+      y0 = std::min(y0, v[i].y);
+      x1 = std::max(x1, v[i].x);
+      y1 = std::max(y1, v[i].y);
+    }
+    return PixelRect{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                     static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1};
+  };
+  const size_t was = lastStates_.size(), is = states_.size();
+  size_t head = 0, tail = 0;
+  while (head < was && head < is && same(head, head)) ++head;
+  while (tail < was - head && tail < is - head && same(was - 1 - tail, is - 1 - tail)) ++tail;
+  // Quads in between: one by one when as many came as went, else all of them on both sides.
+  const bool pairwise = was == is;
+  for (size_t q = head; q < was - tail; ++q) {
+    if (pairwise && same(q, q)) continue;
+    damage.Add(box(lastVertices_, q));
+    if (pairwise) damage.Add(box(now, q));
+  }
+  if (!pairwise) {
+    for (size_t q = head; q < is - tail; ++q) damage.Add(box(now, q));
   }
 }
 

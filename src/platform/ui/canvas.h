@@ -45,6 +45,8 @@ class Canvas : public Component, public RenderPass {
 
   // Builds the frame's draw list and describes it for the renderer's unchanged-frame check.
   void Prepare(int targetWidth, int targetHeight, FrameKey& key) override;
+  // The quads that differ from the last frame's, by their pixel boxes.
+  void AddDamage(DamageRegion& damage) override;
   void Draw(int targetWidth, int targetHeight) override;
   int order() const override { return 1000 + sortingOrder; }
 
@@ -55,7 +57,19 @@ class Canvas : public Component, public RenderPass {
 
  private:
   void Unregister();
+  // What one quad is drawn with besides its vertices.
+  struct QuadState {
+    const void* sprite;
+    uint64_t spriteVersion;
+    uint8_t shade;
+    bool clipped;
+    bool operator==(const QuadState&) const = default;
+  };
+  static void StatesOf(const UiDrawList& list, std::vector<QuadState>& out);
   UiDrawList drawList_;
+  std::vector<UiVertex> lastVertices_;  // the last frame's quads, to find what changed
+  std::vector<QuadState> lastStates_, states_;
+  uint64_t atlasResets_ = 0, lastAtlasResets_ = 0;
   bool prepared_ = false;  // drawList_ holds this frame's Prepare
   bool registered_ = false;
 };
