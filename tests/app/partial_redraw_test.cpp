@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/main_scene.h"
-#include "platform/engine/wall_clock.h"
+#include "core/wall_clock.h"
 #include "platform/render/gl_renderer.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
