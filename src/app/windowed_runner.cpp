@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop_services.h"
 #include "app/fast_frame_pacer.h"
 #include "app/frame_texts.h"
-#include "app/desktop_services.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
 #include "app/window_memory.h"

@@ -1,12 +1,12 @@
 // The local SDKs' thread: on the game's clock (--fast runs) a delayed job waits for the game's seconds, not
 // for real ones, and waiting for the thread to be idle does not wait for a clock that stands still.
+#include "platform/sdk/sdk_worker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include "platform/sdk/sdk_worker.h"
 
 namespace {
 struct GameClock {

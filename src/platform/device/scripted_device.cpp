@@ -20,7 +20,8 @@ void ScriptedDevice::SetWindowSize(int width, int height) {
 }
 
 ScriptedDevice::ScriptedDevice(App* app)
-    : script_(app, {[this](float x, float y) { return ToRender(x, y); }, [this](int w, int h) { SetWindowSize(w, h); }}) {}
+    : script_(app,
+              {[this](float x, float y) { return ToRender(x, y); }, [this](int w, int h) { SetWindowSize(w, h); }}) {}
 
 std::string ScriptedDevice::systemLanguage() const {
   return language_ ? *language_ : Device::systemLanguage();

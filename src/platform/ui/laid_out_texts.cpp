@@ -4,12 +4,12 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/mask.h"
-#include "platform/engine/transform.h"
 #include "platform/ui/text.h"
 
 namespace {
@@ -21,9 +21,7 @@ struct Walk {
   int order = 0;
 
   // Canvas pixels have y up; screenshots have y down.
-  Rect Flip(float x0, float y0, float x1, float y1) const {
-    return {x0, out.height - y1, x1 - x0, y1 - y0};
-  }
+  Rect Flip(float x0, float y0, float x1, float y1) const { return {x0, out.height - y1, x1 - x0, y1 - y0}; }
   Rect Bounds(const glm::mat3& m, const Rect& r) const {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (Vector2 p : {Vector2{r.x, r.y}, Vector2{r.xMax(), r.y}, Vector2{r.x, r.yMax()}, Vector2{r.xMax(), r.yMax()}}) {

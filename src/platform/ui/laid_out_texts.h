@@ -11,14 +11,14 @@
 
 struct LaidOutText {
   std::string path;
-  std::string text;  // as written, markup included
+  std::string text;   // as written, markup included
   std::string shown;  // the characters drawn, markup removed
   Rect rect, ink;
-  Rect box;            // the nearest panel or button below it (the whole frame when none)
-  Rect clip;           // the masks above it (the whole frame when none)
-  Color color;         // of the plain style, with the alpha drawn
+  Rect box;     // the nearest panel or button below it (the whole frame when none)
+  Rect clip;    // the masks above it (the whole frame when none)
+  Color color;  // of the plain style, with the alpha drawn
   int lines = 0;
-  int order = 0;       // drawing order among texts and panels
+  int order = 0;  // drawing order among texts and panels
 };
 
 struct LaidOutPanel {

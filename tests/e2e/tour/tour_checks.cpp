@@ -14,9 +14,9 @@
 #include "support/run_command.h"
 
 namespace {
-constexpr float kSlack = 2;        // pixels a glyph box may pass an edge (antialiasing, rounding)
-constexpr float kCovered = 0.4f;   // opacity of later panels (a dialog's backdrop) that puts a text behind
-constexpr float kLegible = 0.5f;   // share of a text's letters that OCR must read back
+constexpr float kSlack = 2;       // pixels a glyph box may pass an edge (antialiasing, rounding)
+constexpr float kCovered = 0.4f;  // opacity of later panels (a dialog's backdrop) that puts a text behind
+constexpr float kLegible = 0.5f;  // share of a text's letters that OCR must read back
 
 Box ToBox(const nlohmann::json& j) {
   return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), j.at(3).get<float>()};
@@ -36,8 +36,7 @@ std::string Str(const Box& b) {
 }
 
 bool Japanese(char32_t c) {
-  return (c >= 0x3040 && c <= 0x30ff) || (c >= 0x4e00 && c <= 0x9fff) || (c >= 0xff66 && c <= 0xff9f) ||
-         c == 0x3005;
+  return (c >= 0x3040 && c <= 0x30ff) || (c >= 0x4e00 && c <= 0x9fff) || (c >= 0xff66 && c <= 0xff9f) || c == 0x3005;
 }
 // An English word: three ASCII letters in a row with a small one among them ("BGM", "OFF" and "OK" belong to
 // both languages).
@@ -132,7 +131,8 @@ std::vector<Finding> CheckLayout(const Screen& s) {
     const std::u32string chars = DecodeUtf8(t.shown);
     // A list's rows pass under its edges as it scrolls; anything else cut by a mask is clipped.
     const bool listRow = t.path.find("/Viewport/") != std::string::npos;
-    if (!listRow && !Inside(t.ink, t.clip)) out.push_back({s.name, t.path, "clipped", t.shown + " " + Str(t.ink) + " in " + Str(t.clip)});
+    if (!listRow && !Inside(t.ink, t.clip))
+      out.push_back({s.name, t.path, "clipped", t.shown + " " + Str(t.ink) + " in " + Str(t.clip)});
     if (!Inside(t.ink, t.box) || (!listRow && !Inside(t.ink, frame)))
       out.push_back({s.name, t.path, "overflows", t.shown + " " + Str(t.ink) + " out of " + Str(t.box)});
     const bool japanese = std::any_of(chars.begin(), chars.end(), Japanese);

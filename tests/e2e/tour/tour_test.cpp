@@ -40,8 +40,7 @@ const Expected kExpectedFailures[] = {
 bool IsExpected(const Finding& f) {
   for (const Expected& e : kExpectedFailures) {
     if (!*e.kind || f.kind != e.kind) continue;
-    if (std::regex_search(f.screen, std::regex(e.screen)) && std::regex_search(f.path, std::regex(e.path)))
-      return true;
+    if (std::regex_search(f.screen, std::regex(e.screen)) && std::regex_search(f.path, std::regex(e.path))) return true;
   }
   return false;
 }
@@ -54,12 +53,10 @@ struct Step {
 // A new player: the instruction, the chooser (a row below its fold), the confirmation, the first fish,
 // then the cleaning and the feeding lessons.
 std::vector<Step> NewPlayer() {
-  return {{1.5, "shot instruction"}, {1.6, "click btnOK"},
-          {2.6, "shot chooser"},     {2.7, "click content/Button25"},
-          {3.5, "shot confirm"},     {3.6, "click btnOK"},
-          {4.7, "shot got_fish"},    {4.8, "click btnOK"},
-          {6.2, "shot lesson_clean"}, {6.3, "click menu/cleanup"},
-          {9.6, "shot cleaning_bonus"}, {9.7, "click btnOK"},
+  return {{1.5, "shot instruction"},       {1.6, "click btnOK"},         {2.6, "shot chooser"},
+          {2.7, "click content/Button25"}, {3.5, "shot confirm"},        {3.6, "click btnOK"},
+          {4.7, "shot got_fish"},          {4.8, "click btnOK"},         {6.2, "shot lesson_clean"},
+          {6.3, "click menu/cleanup"},     {9.6, "shot cleaning_bonus"}, {9.7, "click btnOK"},
           {11.5, "shot lesson_feed"}};
 }
 
