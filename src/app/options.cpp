@@ -24,6 +24,7 @@ std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& o) {
   cli.add_option("--screenshot", o.screenshotFile, "write a PNG of the frame at --screenshot-at, then exit");
   cli.add_option("--screenshot-at", o.screenshotAt, "game time of the screenshot in seconds")
       ->check(CLI::NonNegativeNumber);
+  cli.add_flag("--dump-texts", o.dumpTexts, "write each screenshot's laid-out texts beside it as NAME.texts.json");
   cli.add_option("--demo", o.demo, "run a demo instead of the game: ui, fish, scene, tank BG SUBSTRATE DECO PLANT")
       ->expected(1, 5);
   cli.add_option("--seed", o.seed, "seed of the random numbers, for pictures that repeat run after run");

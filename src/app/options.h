@@ -17,6 +17,7 @@ struct LaunchOptions {
   bool windowGiven = false;  // --window: this size rather than the one the window had last time
   std::string screenshotFile;
   double screenshotAt = -1;
+  bool dumpTexts = false;  // each screenshot's laid-out texts beside it (frame_texts.h)
   std::vector<std::string> demo;  // name and its arguments
   std::optional<uint64_t> seed;   // of the engine's random numbers; none: a fresh seed each run
   bool reminderAgent = false;     // wait for the scheduled reminder, show it, exit

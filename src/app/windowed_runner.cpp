@@ -1,7 +1,9 @@
 // Windowed play: an SDL window with an OpenGL 3.3 core context, the GL renderer drawing off screen at the
 // render resolution (short side 640, 960 on tablets) scaled to the window, OpenAL sound, frames paced at 30
 // per second by the real clock. --demo NAME builds a demo scene instead of the game; --screenshot FILE
-// --screenshot-at S writes the frame at game time S as a PNG and ends the run.
+// --screenshot-at S writes the frame at game time S as a PNG and ends the run; --input plays a script into the
+// window, its "screenshot" lines write pictures as it goes; --dump-texts puts each picture's laid-out texts
+// beside it.
 #include <unistd.h>
 
 #include <cmath>
@@ -13,14 +15,17 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "app/fast_frame_pacer.h"
 #include "app/desktop_services.h"
+#include "app/fast_frame_pacer.h"
+#include "app/frame_texts.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
 #include "app/window_memory.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/openal_audio_device.h"
+#include "platform/device/input_script.h"
 #include "platform/device/sdl_device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frame_clock.h"
@@ -50,7 +55,9 @@ long MillisecondsSinceProcessStart() {
 class WindowFrame : public AppBackend {
  public:
   WindowFrame(SdlDevice& device, GlRenderer& renderer, const LaunchOptions& o)
-      : device_(device), renderer_(renderer), file_(o.screenshotFile), at_(o.screenshotAt) {}
+      : device_(device), renderer_(renderer), file_(o.screenshotFile), at_(o.screenshotAt), texts_(o.dumpTexts) {}
+  // A picture of the frame being made (an input script's screenshot line); the run goes on.
+  void Request(const std::string& file) { requested_.push_back(file); }
   void EndFrame() override {
     if (Application::vSyncCount() != vSync_) {
       vSync_ = Application::vSyncCount();
@@ -63,15 +70,11 @@ class WindowFrame : public AppBackend {
     if (device_.TakeExposed()) renderer_.Invalidate();
     // A frame equal to the last one is neither drawn nor presented: the window still shows it.
     const bool drawn = renderer_.Render();
+    for (const std::string& file : requested_) Save(file);
+    requested_.clear();
     if (!file_.empty() && !taken_ && Time::time() >= at_) {
       taken_ = true;
-      if (renderer_.SaveFramePng(file_)) {
-        Debug::Log("Screenshot " + file_ + " at " + std::to_string(Time::time()));
-        Application::Quit(0);
-      } else {
-        Debug::LogError("Screenshot: cannot write " + file_);
-        Application::Quit(1);
-      }
+      Application::Quit(Save(file_) ? 0 : 1);
     }
     if (drawn) device_.Present();
     if (drawn && !firstShown_) {
@@ -81,10 +84,21 @@ class WindowFrame : public AppBackend {
   }
 
  private:
+  bool Save(const std::string& file) {
+    if (!renderer_.SaveFramePng(file) || (texts_ && !WriteFrameTexts(FrameTextsFileFor(file)))) {
+      Debug::LogError("Screenshot: cannot write " + file);
+      return false;
+    }
+    Debug::Log("Screenshot " + file + " at " + std::to_string(Time::time()));
+    return true;
+  }
+
   SdlDevice& device_;
   GlRenderer& renderer_;
   std::string file_;
   double at_;
+  bool texts_;
+  std::vector<std::string> requested_;
   bool taken_ = false;
   bool firstShown_ = false;
   int vSync_ = 0;  // the window opens with vertical sync off
@@ -139,7 +153,15 @@ int RunWindowed(const LaunchOptions& o) {
   }
   Device::Set(&device);
   SetRenderResolution(device.isTablet());
-  if (!o.inputScript.empty()) Debug::LogWarning("--input plays only in --headless runs; ignored in a window");
+  InputScript script(&app, {[&device](float x, float y) { return device.WindowToRender(x, y); },
+                            [&device](int w, int h) { device.ResizeWindow(w, h); }});
+  if (!o.inputScript.empty()) {
+    if (!script.LoadFile(o.inputScript, error)) {
+      Debug::LogError("--input " + o.inputScript + ": " + error);
+      Device::Set(nullptr);
+      return 2;
+    }
+  }
 
   auto renderer = std::make_unique<GlRenderer>();
   // Every frame drawn whole, to compare the partial redraws with.
@@ -151,8 +173,10 @@ int RunWindowed(const LaunchOptions& o) {
   AudioDevice* audio = openal->ok() ? static_cast<AudioDevice*>(openal.get()) : &silent;
   AudioDevice::Set(audio);
   WindowFrame frame(device, *renderer, o);
+  InputScript::SetScreenshotHandler([&frame](const std::string& file) { frame.Request(file); });
   BackgroundSleep backgroundSleep(device, app);
   app.AddBackend(&device);
+  app.AddBackend(&script);  // after the window's own events
   if (!o.fast) app.AddBackend(&backgroundSleep);  // simulated time does not wait
   app.AddBackend(audio);
   app.AddBackend(&frame);
@@ -166,6 +190,7 @@ int RunWindowed(const LaunchOptions& o) {
   if (remember) memory.Save(device.geometry());
   NotificationsManager::OnGameQuit();  // the scene still exists: quitting is also going to the background
   app.RemoveBackend(&reminderChosen);
+  InputScript::SetScreenshotHandler(nullptr);
   // The scene outlives the devices; its audio sources then talk to the built-in null device.
   AudioDevice::Set(nullptr);
   Device::Set(nullptr);

@@ -26,7 +26,6 @@ Frame BuildFrame(const std::string& name, GameObject* canvas, float listTop, flo
   srt->SetAnchors({0, 0}, {1, 1});
   srt->SetOffsetMin({24, listBottom});
   srt->SetOffsetMax({-24, -listTop});
-  f.scroll->scrollToClickedRows = true;  // input scripts click rows by name, wherever the list stands
   f.content = UiFactory::ContentOf(f.scroll);
   if (auto* layout = f.content->GetComponent<VerticalLayoutGroup>()) {
     layout->spacing = 14;

@@ -167,11 +167,9 @@ Vector3 Boid::CalcTowardsTarget() {
     Target.Reset();
     return Vector3(0);
   }
-  const Vector3 at = t->transform().position();
-  const Vector3 v = at - mouthPos;
-  // Steer the body at the pellet, not the mouth: the mouth sits 0.045 x scale ahead of the body, so aiming
-  // it from there swings it past the pellet once it is nearer than that, and a grown fish never bites.
-  if (glm::length(v) > t->ZeroDistance) return Normalized(at - transform().position());
+  const Vector3 v = t->transform().position() - mouthPos;
+  // Aimed from the mouth, so the mouth, not the body, meets a pellet dropped in front of the fish.
+  if (glm::length(v) > t->ZeroDistance) return Normalized(v);
   Eat(t);
   Target.Reset();
   return Vector3(0);
@@ -307,6 +305,10 @@ void Boid::Step(float dt) {
     toTarget = CalcTowardsTarget() * adjustingValue * wTarget;
     nextForward = Normalized(toTarget);
     t = _turnSensitivity * dt * std::max(speed, 2.f);
+    // The mouth sits ahead of the body and swings with every turn; near the pellet a whole turn would carry
+    // it past (and back, ever wider), so the turn stops where the mouth comes onto the line to the pellet.
+    const float reach = glm::length(foodVec), lever = 0.045f * scale();
+    if (reach + lever > 0) t = std::min(t, reach / (reach + lever));
   } else {
     const Vector3 s = toCohesion + toAlignment + toBoundary + toSeparation;
     nextForward = Normalized(Vector3(s.x, s.y * 0.25f, s.z));

@@ -18,6 +18,8 @@ void Food::Update() {
   sinValue += 0.03f;
   xSpeed = std::sin(sinValue);
   transform().SetPosition(pos);
-  if (pos.y < TankLayout::foodDisappearY || (DataManager::substrate > 0 && pos.y < TankLayout::floorY - 0.1f))
+  if (pos.y < TankLayout::foodDisappearY || (DataManager::substrate > 0 && pos.y < TankLayout::floorY - 0.1f)) {
+    Debug::Log("Food: " + gameObject()->name() + " sank uneaten");
     GameObject::Destroy(gameObject());
+  }
 }

@@ -25,6 +25,7 @@ namespace {
 constexpr float kBackZ = 3.0f;      // the back wall
 constexpr float kFloorZ = 1.75f;    // where UpdateFloorPosition puts the floor
 constexpr float kTileSize = 0.35f;  // one substrate picture repeat, world units
+constexpr float kPelletRadius = 0.0085f;
 
 std::string Resource(const std::string& relative) {
   return (std::filesystem::path(Application::resourcesPath()) / relative).string();
@@ -159,15 +160,27 @@ Template TankBuilder::FoodTemplate() {
     // Fish notice a pellet most of the tank away (its box and their awareness volumes meet).
     box->size = Vector3(0.8f);
     root.AddComponent<BoidTarget>();
+    // About 7 px across at 540 x 960, brown on a pale rim: the rim stands out on dark water and dark
+    // gravel, the brown on pale sand and bright backgrounds. The rim is the same ball flattened into a disc
+    // just behind it, unlit and unfogged so it keeps its brightness deep in the tank.
     if (!pelletMesh_) {
-      pelletMesh_ = Mesh::Sphere(0.006f, 10, 8);
-      pelletLook_ = std::make_shared<Material>(ShaderKind::Lit, Color::FromHex(0x9a5a2c));
+      pelletMesh_ = Mesh::Sphere(kPelletRadius, 12, 8);
+      pelletLook_ = std::make_shared<Material>(ShaderKind::Lit, Color::FromHex(0x8a4a1c));
       pelletLook_->name = "food";
+      pelletRim_ = std::make_shared<Material>(ShaderKind::Unlit, Color::FromHex(0xfff1c8));
+      pelletRim_->name = "food rim";
+      pelletRim_->fog = false;
     }
     GameObject* ball = GameObject::Create("pellet", &root);
     auto* r = ball->AddComponent<MeshRenderer>();
     r->mesh = pelletMesh_;
     r->sharedMaterial = pelletLook_;
+    GameObject* rim = GameObject::Create("rim", &root);
+    rim->transform().localPosition = {0, 0, kPelletRadius * 1.2f};
+    rim->transform().localScale = {1.55f, 1.55f, 0.05f};
+    auto* rr = rim->AddComponent<MeshRenderer>();
+    rr->mesh = pelletMesh_;
+    rr->sharedMaterial = pelletRim_;
   };
   return t;
 }

@@ -47,10 +47,12 @@ class TankBuilder {
     models_.clear();
     pelletMesh_.reset();
     pelletLook_.reset();
+    pelletRim_.reset();
   }
 
  private:
   static inline std::map<std::string, std::shared_ptr<Model>> models_;
   static inline std::shared_ptr<Mesh> pelletMesh_;  // shared by every pellet
   static inline std::shared_ptr<Material> pelletLook_;
+  static inline std::shared_ptr<Material> pelletRim_;
 };

@@ -39,7 +39,7 @@ TEST(InputScript, BadLinesAreNamed) {
   TestApp app;
   for (const char* bad :
        {"tap 1 2", "at x tap 1 2", "at 1 tap 1", "at 1 dance", "at 1 press 1 2 -1", "at 1 click",
-        "at 1 resize 1e10 100", "at 1 resize 10 10",
+        "at 1 resize 1e10 100", "at 1 resize 10 10", "at 1 screenshot",
         // trailing junk, CR-only line ends, numbers out of range or not numbers at all
         "at 1 tap 1 2 3", "at 1 back now", "at 1 tap 1 2x", "at 1 tap 1 2\rat 2 back", "at 1e300 back", "at inf back",
         "at nan back", "at -1 back", "at 1 tap 1e30 2", "at 1 press 1 2 nan", "at 1 type a\x01b"}) {
@@ -68,15 +68,17 @@ TEST(InputScript, CommentsCrlfAndTextsWithBlanks) {
                                   "\tat 2 click menu/shop  # press it\r\n"
                                   "at 3 type hello  world \n"
                                   "# at 4 back\n"
+                                  "at 4 screenshot out/the shop.png\n"
                                   "at 0 back",
                                   events, error))
       << error;
-  ASSERT_EQ(events.size(), 4u);
+  ASSERT_EQ(events.size(), 5u);
   EXPECT_EQ(events[0].kind, "tap");
   EXPECT_FLOAT_EQ(events[0].x, 270);
   EXPECT_EQ(events[1].text, "menu/shop");
   EXPECT_EQ(events[2].text, "hello  world");
-  EXPECT_EQ(events[3].at, 0);
+  EXPECT_EQ(events[3].text, "out/the shop.png");
+  EXPECT_EQ(events[4].at, 0);
 }
 
 // The scripts of a long automated run are read and played in time proportional to their length.

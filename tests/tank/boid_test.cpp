@@ -113,6 +113,26 @@ TEST_F(BoidTest, PelletAtTheMouthIsEatenInThatStepWithoutATurn) {
   EXPECT_EQ(DataManager::satiety_rate.Get(), SatietyAfterWriting(70));
 }
 
+// The chase aims from the mouth, not from the body (a grown fish's mouth sits well ahead of it); that the
+// mouth then reaches the pellet without swinging past is the chase test's.
+TEST_F(BoidTest, TheChaseAimsFromTheMouth) {
+  struct Case {
+    float scale;
+    Vector3 offset;  // pellet from the mouth; the fish looks along +z
+  };
+  for (const Case& c : {Case{1, {0.3f, 0, 0.3f}}, Case{2.2f, {0.1f, 0, 0.05f}}, Case{2.2f, {-0.02f, 0.01f, 0.05f}}}) {
+    SCOPED_TRACE(c.scale);
+    Boid* b = PlaceFish(centre, {0, 0, 1}, c.scale);
+    b->mouthPos = b->transform().position() + b->forward() * 0.045f * c.scale;
+    GameObject* pellet = DropFood(b->mouthPos + c.offset, true);
+    b->Target = pellet->GetComponent<BoidTarget>();
+    EXPECT_GT(glm::dot(b->CalcTowardsTarget(), glm::normalize(c.offset)), 0.99999f);
+    GameObject::Destroy(b->gameObject());
+    GameObject::Destroy(pellet);
+    app.Step();
+  }
+}
+
 TEST_F(BoidTest, WhichTargetsAFishGoesFor) {
   struct Case {
     const char* name;

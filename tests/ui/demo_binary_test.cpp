@@ -30,8 +30,8 @@ TEST(UiDemoBinary, InputScriptClicksTypesAndScrolls) {
   // Pressing OK ends the edit of the field, which reports the typed code.
   EXPECT_NE(at("ui demo: code AB12"), std::string::npos) << log;
   EXPECT_NE(at("ui demo: row 3"), std::string::npos) << log;
-  // Row 30 lies below the list's viewport: the tap lands on nothing, and the script says so.
-  EXPECT_EQ(at("ui demo: row 30"), std::string::npos);
-  EXPECT_NE(at("Button30: nothing takes hits"), std::string::npos) << log;
+  // Row 30 lies below the list's viewport: the click scrolls it into view first, as a player would.
+  EXPECT_GT(at("ui demo: row 30"), at("ui demo: row 3")) << log;
+  EXPECT_EQ(at("nothing takes hits"), std::string::npos) << log;
 }
 }  // namespace

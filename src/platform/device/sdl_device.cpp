@@ -346,6 +346,14 @@ void SdlDevice::StopTextInput() {
   SDL_StopTextInput();
 }
 
+void SdlDevice::ResizeWindow(int width, int height) {
+  if (!window_) return;
+  if (fullscreen()) ToggleFullscreen();
+  SDL_SetWindowSize(window_, width, height);
+  UpdateScreen();
+  exposed_ = true;
+}
+
 void SdlDevice::BringToFront() {
   if (!window_) return;
   SDL_RestoreWindow(window_);

@@ -41,6 +41,10 @@ class SdlDevice : public Device, public AppBackend {
   int drawableWidth() const { return drawableW_; }
   int drawableHeight() const { return drawableH_; }
   SDL_Window* window() const { return window_; }
+  // Window points from the top-left -> render pixels from the bottom-left, as the pointer arrives.
+  Vector2 WindowToRender(float x, float y) const { return ToRender(x, y); }
+  // A new window size in points (an input script's rotation).
+  void ResizeWindow(int width, int height);
   // Restores a minimised window and raises it (a reminder was chosen).
   void BringToFront();
   std::string glRenderer() const;

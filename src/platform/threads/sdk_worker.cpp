@@ -1,5 +1,11 @@
 #include "platform/threads/sdk_worker.h"
 
+namespace {
+// How often a worker on the game's clock looks at the time again: frames come far faster than this in --fast
+// runs, and a job then runs within a few of them.
+constexpr auto kGameClockPoll = std::chrono::milliseconds(1);
+}  // namespace
+
 SdkWorker::~SdkWorker() {
   {
     std::lock_guard lock(mutex_);
@@ -9,9 +15,13 @@ SdkWorker::~SdkWorker() {
   if (thread_.joinable()) thread_.join();
 }
 
+double SdkWorker::Now() {
+  if (gameClock_) return gameNow_;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void SdkWorker::Post(std::function<void()> job, double delaySeconds) {
-  const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(delaySeconds > 0 ? delaySeconds : 0));
+  const double due = Now() + (delaySeconds > 0 ? delaySeconds : 0);
   {
     std::lock_guard lock(mutex_);
     jobs_.emplace(due, std::move(job));
@@ -29,8 +39,13 @@ void SdkWorker::Run() {
       continue;
     }
     auto first = jobs_.begin();
-    if (first->first > Clock::now() && !stopping_) {
-      wake_.wait_until(lock, first->first);
+    const double wait = first->first - Now();
+    if (wait > 0 && !stopping_ && !flushing_) {
+      if (gameClock_) {
+        wake_.wait_for(lock, kGameClockPoll);
+      } else {
+        wake_.wait_for(lock, std::chrono::duration<double>(wait));
+      }
       continue;
     }
     auto job = std::move(first->second);
@@ -46,5 +61,8 @@ void SdkWorker::Run() {
 
 void SdkWorker::WaitIdle() {
   std::unique_lock lock(mutex_);
+  flushing_ = gameClock_;
+  wake_.notify_all();
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  flushing_ = false;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/device/scripted_device.h"
+#include "platform/device/input_script.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
 #include "platform/engine/object.h"
@@ -185,9 +185,8 @@ bool EventSystem::Click(const std::string& path) {
   GameObject* g = FindElement(path);
   Vector2 p;
   if (!g || !ScreenPoint(*g, p)) return false;
-  // A list may ask for its rows to be brought into view first.
-  if (auto* scroll = g->GetComponentInParent<ScrollRect>();
-      scroll && scroll->scrollToClickedRows && g->rectTransform()) {
+  // A row of a list is scrolled into view first, as a player would scroll to it.
+  if (auto* scroll = g->GetComponentInParent<ScrollRect>(); scroll && g->rectTransform()) {
     scroll->ScrollIntoView(*g->rectTransform());
     if (!ScreenPoint(*g, p)) return false;
   }
@@ -209,5 +208,5 @@ void EventSystem::InstallClickHandler() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  ScriptedDevice::SetClickHandler([](const std::string& path) { return Click(path); });
+  InputScript::SetClickHandler([](const std::string& path) { return Click(path); });
 }

@@ -18,9 +18,6 @@ class ScrollRect : public Component, public PointerHandler {
   float decelerationRate = 0.135f;  // share of the speed left after one second
   float elasticity = 0.1f;          // seconds to spring back
   float scrollSensitivity = 120;    // canvas units per wheel notch
-  // A scripted click on a row outside the viewport scrolls it into view first (as a player would scroll to
-  // it); off, the click lands on whatever is at the row's place.
-  bool scrollToClickedRows = false;
 
   // How far the content can move: its height beyond the viewport's (0 when it fits).
   float scrollRange() const;
