@@ -40,10 +40,6 @@ void TimeServer::Reset() {
   daytimeTimeoutMs = 300;
 }
 
-void TimeServer::DebugAddOneDayToCurrentDate() {
-  ntpDate = ntpDate.AddDays(1);
-}
-
 void TimeServer::Awake() {
   const Settings& s = Settings::Current();
   if (serverList.empty()) serverList = s.ntpServers;

@@ -54,7 +54,6 @@ class TimeServer : public Component {
   // Starts a synchronisation unless one is under way; cancels a waiting retry.
   void SyncDate();
   void SyncDateRetry();
-  static void DebugAddOneDayToCurrentDate();
   // The statics as at start, trusted time included (tests).
   static void Reset();
 

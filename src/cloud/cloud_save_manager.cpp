@@ -54,10 +54,6 @@ void CloudSaveManager::Configure(const std::string& baseUrl, const std::string& 
   API_KEY = apiKey;
 }
 
-std::string CloudSaveManager::TransferCodeUrl() {
-  return transferCodeUrl_;
-}
-
 void CloudSaveManager::Reset() {
   API_URL.clear();
   API_KEY.clear();

@@ -20,7 +20,6 @@ class CloudSaveManager : public SingletonComponent<CloudSaveManager> {
   static constexpr const char* CLOUD_SCRIPT_PATH = "/pondrel/SVKCloud.php";
   // Both endpoint URLs from the server's base URL ("https://host[:port]").
   static void Configure(const std::string& baseUrl, const std::string& apiKey);
-  static std::string TransferCodeUrl();
   static void Reset();
 
   void Upload(std::function<void()> callback);

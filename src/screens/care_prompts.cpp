@@ -23,6 +23,7 @@ std::string CarePrompts::FormatStatus(int& c, int& s) const {
   const int day = DataManager::day_count;
   const auto gold = static_cast<int64_t>(std::nearbyint(static_cast<float>(DataManager::UserGoldView)));
   c = DataManager::cleanliness;
+  DataManager::satiety_rate.StoreAutoFeedFloor();
   s = DataManager::satiety_rate;
   return CompositeFormat::Format(statusStr, day, gold, SizeText(), c, s);
 }

@@ -9,7 +9,6 @@
 //   language, date, contact, autoFeed, water, sleep, moreApps, translate, transfer
 //   each setting row: Label, Button1/Text (contact, moreApps, translate, transfer: Button/Text)
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 

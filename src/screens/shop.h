@@ -9,7 +9,6 @@
 //   container/Scroll View/Viewport/Content/ButtonFloor, ButtonDeco, ButtonPlant   (mask/Image, Text, PriceText)
 //   container/Scroll View/Viewport/Content/Button0 ... Button30                    (Image, Text, PriceText)
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

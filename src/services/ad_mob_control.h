@@ -12,7 +12,6 @@
 // SHOW_TIMEOUT, and an initialisation or a load that never answers counts as a failure of the network, so no
 // video keeps the sound muted or the game held for the rest of the run.
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 

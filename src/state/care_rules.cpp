@@ -30,6 +30,7 @@ int32_t CareRules::BiteGain(int fishCount) {
 
 CareRules::Bite CareRules::EatPellet(int fishCount, bool fullMeal) {
   Bite bite;
+  DataManager::satiety_rate.StoreAutoFeedFloor();
   bite.before = DataManager::satiety_rate;
   bite.after = bite.before;
   const int32_t gain = BiteGain(fishCount);

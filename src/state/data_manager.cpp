@@ -256,22 +256,30 @@ DateTime FeedDateFor(DateTime now, int32_t percent) {
   const float hours = static_cast<float>(100 - percent) * HOURS_PER_PERCENT;
   return now.AddHours(-static_cast<double>(hours));
 }
+
+// The satiety feed_date gives at `now`, without the floor of automatic feeding.
+int32_t SatietyFromFeedDate(DateTime now) {
+  const float h = static_cast<float>((now - DataManager::feed_date.Get()).TotalHours());
+  return Percent((h / -SATIETY_HOURS + 1.0f) * 100.0f);
+}
 }  // namespace
 
 int32_t DataManager::SatietyRate::Get() const {
+  const int32_t s = SatietyFromFeedDate(TrustedTime::currentDate());
+  return s < AUTO_FEED_FLOOR && AutoFeed.Get() == AUTO_FEED_ON ? AUTO_FEED_FLOOR : s;
+}
+
+void DataManager::SatietyRate::StoreAutoFeedFloor() const {
   const DateTime now = TrustedTime::currentDate();
-  const float h = static_cast<float>((now - feed_date.Get()).TotalHours());
-  int32_t s = Percent((h / -SATIETY_HOURS + 1.0f) * 100.0f);
-  if (s < AUTO_FEED_FLOOR && AutoFeed.Get() == AUTO_FEED_ON) {
-    s = AUTO_FEED_FLOOR;
+  if (SatietyFromFeedDate(now) < AUTO_FEED_FLOOR && AutoFeed.Get() == AUTO_FEED_ON) {
     feed_date = FeedDateFor(now, AUTO_FEED_FLOOR);
   }
-  return s;
 }
 
 void DataManager::SatietyRate::Set(int32_t v) {
   v = std::clamp(v, 0, 100);
   if (v == 0) return;
+  StoreAutoFeedFloor();
   // A starving tank restarts its growth clock when the fish eat again.
   if (Get() == 0) grow_date = TrustedTime::currentDate();
   feed_date = FeedDateFor(TrustedTime::currentDate(), v);

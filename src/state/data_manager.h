@@ -198,11 +198,14 @@ class DataManager {
   };
 
   // satiety_rate (0..100 percent): falls from 100 to 0 in the 48 hours after feed_date. With automatic
-  // feeding on it never reads below 80 (the read moves feed_date). A write of v > 0 (eating) moves feed_date
-  // so that the satiety counts down from v, and restarts the growth clock of a starving tank.
+  // feeding on it never reads below 80; a read stores nothing. A write of v > 0 (eating) moves feed_date so
+  // that the satiety counts down from v, and restarts the growth clock of a starving tank.
   class SatietyRate : public ValueObject {
    public:
     int32_t Get() const;
+    // Automatic feeding's one write: below 80, moves feed_date (stored) so that the satiety goes on falling
+    // from 80. The places that show or eat the satiety call it first; a write calls it itself.
+    void StoreAutoFeedFloor() const;
     operator int32_t() const { return Get(); }
     void Set(int32_t v);
     SatietyRate& operator=(int32_t v) {

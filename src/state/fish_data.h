@@ -8,7 +8,6 @@
 // Records read from a save file may hold a kind outside 0..FISH_TYPE_NUM-1 or a non-finite scale; they stay
 // in the list as they are, and the growth rules and CheckSize leave them out (IsValid()).
 #include <cstdint>
-#include <functional>
 
 #include "core/date_time.h"
 #include "platform/engine/game_object.h"

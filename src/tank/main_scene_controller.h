@@ -4,7 +4,6 @@
 // substrate, one ornament, one plant) whenever a screen changes one, and answers a save-file error with a
 // quit-only message.
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -24,8 +24,11 @@ TEST_F(CareRulesTest, SatietyFallsOverTwoDays) {
 
 TEST_F(CareRulesTest, AutomaticFeedingHoldsSatietyAtEighty) {
   DataManager::AutoFeed = 2;
-  DataManager::feed_date = now.AddHours(-30);
+  const DateTime old = now.AddHours(-30);
+  DataManager::feed_date = old;
   EXPECT_EQ(int(DataManager::satiety_rate), 80);
+  EXPECT_EQ(Disk().LoadDateTime("feed_date", DateTime()), old) << "a read stores nothing";
+  DataManager::satiety_rate.StoreAutoFeedFloor();
   // 20 x 0.48f is 9.5999994 hours in single precision: the date lands 2 ms short of 9.6 hours.
   const auto autoFed = [this] { return now.AddHours(-9.6).AddMilliseconds(2); };
   EXPECT_EQ(DataManager::feed_date.Get(), autoFed());
@@ -33,11 +36,17 @@ TEST_F(CareRulesTest, AutomaticFeedingHoldsSatietyAtEighty) {
   // Right after the move the rule itself reads 80 (single precision), then it falls again.
   EXPECT_EQ(int(DataManager::satiety_rate), 80);
   SetNow(now.AddHours(2));
-  EXPECT_EQ(int(DataManager::satiety_rate), 80);  // would be 76: moved again
+  EXPECT_EQ(int(DataManager::satiety_rate), 80);  // would be 76
+  DataManager::satiety_rate.StoreAutoFeedFloor();  // moved again
   EXPECT_EQ(DataManager::feed_date.Get(), autoFed());
   DataManager::feed_date = now.AddHours(-4.8);
+  DataManager::satiety_rate.StoreAutoFeedFloor();
   EXPECT_EQ(int(DataManager::satiety_rate), 90);  // above the floor nothing moves
   EXPECT_EQ(DataManager::feed_date.Get(), now.AddHours(-4.8));
+  // Eating from below the floor counts from 80.
+  DataManager::feed_date = old;
+  DataManager::satiety_rate = DataManager::satiety_rate + 5;
+  EXPECT_EQ(int(DataManager::satiety_rate), 85);
 }
 
 TEST_F(CareRulesTest, EatingMovesTheFeedDateAndRestartsGrowthOfAStarvingTank) {
