@@ -13,7 +13,7 @@
 namespace {}  // namespace
 
 TEST(BinaryTutorial, ANewPlayerEndsTheTutorialWithTheirFishAndBothBonuses) {
-  if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup installs chrony)";
+  if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup --dev unpacks it)";
   TempDir dir;
   ChronyServer chrony(dir.path());
   ASSERT_TRUE(chrony.ready()) << "chronyd did not start serving on " << chrony.address();
