@@ -17,6 +17,7 @@
 #include "app/desktop_services.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
+#include "app/window_icon.h"
 #include "app/window_memory.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/openal_audio_device.h"
@@ -61,7 +62,7 @@ class WindowFrame : public AppBackend {
     const bool drawn = renderer_.Render();
     if (!file_.empty() && !taken_ && Time::time() >= at_) {
       taken_ = true;
-      if (renderer_.SaveFramePng(file_)) {
+      if (renderer_.SaveFramePng(file_, device_.drawableWidth(), device_.drawableHeight())) {
         Debug::Log("Screenshot " + file_ + " at " + std::to_string(Time::time()));
         Application::Quit(0);
       } else {
@@ -119,6 +120,7 @@ int RunWindowed(const LaunchOptions& o) {
     Debug::LogError("Window: " + error);
     return 1;
   }
+  ApplyWindowIcon(device);
   Device::Set(&device);
   SetRenderResolution(device.isTablet());
   if (!o.inputScript.empty()) Debug::LogWarning("--input plays only in --headless runs; ignored in a window");

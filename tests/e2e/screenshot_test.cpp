@@ -69,9 +69,9 @@ TEST(ScreenshotTest, SceneDemoShowsBackgroundSkinnedMeshAndBubbles) {
             0);
   Picture pic;
   ASSERT_TRUE(pic.Load(shot));
-  // The default 540 x 960 window renders with its short side at 640.
-  ASSERT_EQ(pic.w, 640);
-  ASSERT_EQ(pic.h, 1138);
+  // The screenshot is the window's picture, at the window's size.
+  ASSERT_EQ(pic.w, 540);
+  ASSERT_EQ(pic.h, 960);
 
   int orange = 0, bubble = 0, water = 0;
   for (int y = 0; y < pic.h; ++y) {
@@ -111,8 +111,8 @@ TEST(ScreenshotTest, LandscapeWindowRendersLandscapeAndBadOptionsFail) {
       0);
   Picture pic;
   ASSERT_TRUE(pic.Load(shot));
-  EXPECT_EQ(pic.w, 1138);
-  EXPECT_EQ(pic.h, 640);
+  EXPECT_EQ(pic.w, 960);
+  EXPECT_EQ(pic.h, 540);
   EXPECT_NE(std::system(Shell(dir.path(), "--demo no_such_demo --run-seconds 1").c_str()), 0);
 }
 

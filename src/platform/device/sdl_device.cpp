@@ -9,16 +9,14 @@
 #include "platform/engine/screen.h"
 
 namespace {
-// A remembered position is used only if the title bar would land on a display that is there now.
-bool OnSomeDisplay(const SdlDevice::WindowDef& def) {
+std::vector<PixelRect> UsableDisplays() {
+  std::vector<PixelRect> out;
   const int n = SDL_GetNumVideoDisplays();
   for (int i = 0; i < n; ++i) {
     SDL_Rect b;
-    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
-    if (def.x + 32 <= b.x + b.w && def.x + def.width - 32 >= b.x && def.y >= b.y && def.y + 32 <= b.y + b.h)
-      return true;
+    if (SDL_GetDisplayUsableBounds(i, &b) == 0 && b.w > 0 && b.h > 0) out.push_back({b.x, b.y, b.w, b.h});
   }
-  return false;
+  return out;
 }
 }  // namespace
 
@@ -51,13 +49,11 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D scene has its own off-screen depth buffer
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (def.hidden) flags |= SDL_WINDOW_HIDDEN;
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (def.x >= 0 && def.y >= 0 && OnSomeDisplay(def)) {
-    x = def.x;
-    y = def.y;
-  }
+  // A new window's position is its frame's: the window manager puts the frame's corner there.
+  const PixelRect placed = WindowPlacement::Place(def.width, def.height, def.hasPosition, def.x, def.y,
+                                                  UsableDisplays(), WindowPlacement::kAssumedFrame);
   if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(def.title.c_str(), x, y, def.width, def.height, flags);
+  window_ = SDL_CreateWindow(def.title.c_str(), placed.x, placed.y, placed.w, placed.h, flags);
   if (!window_) {
     error = std::string("SDL window: ") + SDL_GetError();
     return false;
@@ -71,15 +67,49 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   SDL_GL_SetSwapInterval(0);  // frames are paced by the App at the target frame rate
   SDL_StopTextInput();
   windowed_ = def;
+  windowed_.width = placed.w;
+  windowed_.height = placed.h;
   windowed_.fullscreen = false;
+  if (!def.fullscreen) KeepFrameOnDisplay();
   UpdateScreen();
   return true;
 }
 
+FrameExtents SdlDevice::frameExtents() const {
+  FrameExtents f;
+  if (!window_ || SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
+  return f;
+}
+
+void SdlDevice::KeepFrameOnDisplay() {
+  const FrameExtents f = frameExtents();
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  const PixelRect fixed = WindowPlacement::Place(w, h, true, x - f.left, y - f.top, UsableDisplays(), f);
+  if (fixed.w != w || fixed.h != h) SDL_SetWindowSize(window_, fixed.w, fixed.h);
+  // SDL moves windows by their client area.
+  if (fixed.x != x - f.left || fixed.y != y - f.top) SDL_SetWindowPosition(window_, fixed.x + f.left, fixed.y + f.top);
+}
+
 SdlDevice::WindowDef SdlDevice::geometry() const {
   WindowDef g = windowed_;
+  // Saved as the frame's position, the kind a new window opens at.
+  const FrameExtents f = frameExtents();
+  g.x -= f.left;
+  g.y -= f.top;
+  g.hasPosition = true;
   g.fullscreen = fullscreen();
   return g;
+}
+
+void SdlDevice::SetIcon(int width, int height, const std::vector<unsigned char>& rgba) {
+  if (!window_ || width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba.data()), width, height,
+                                                         32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool SdlDevice::fullscreen() const {
@@ -204,7 +234,14 @@ void SdlDevice::BeginFrame() {
             exposed_ = true;
             break;
           case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
-          case SDL_WINDOWEVENT_MOVED: UpdateScreen(); break;
+          case SDL_WINDOWEVENT_MOVED:
+            // The first move is the window manager framing the new window: now its frame can be measured.
+            if (!settled_ && !fullscreen()) {
+              settled_ = true;
+              KeepFrameOnDisplay();
+            }
+            UpdateScreen();
+            break;
           case SDL_WINDOWEVENT_MINIMIZED:
             // Only minimising sends the app to the background: an unfocused window stays a desk clock.
             minimised_ = true;

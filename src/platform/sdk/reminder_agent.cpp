@@ -69,6 +69,7 @@ int RunReminderAgent(const std::string& dataFolder) {
   else
     state.agentPid = 0;
   store.Save(state);
+  AutostartEntry::Remove(AutostartEntry::DefaultFolder());  // nothing waits for a log-in any more
   if (!id) {
     Say(error);
     return 1;
