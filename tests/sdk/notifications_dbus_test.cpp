@@ -122,7 +122,6 @@ TEST_P(ReminderLanguage, ShownAtItsTimeWhileMinimisedAndWithdrawnOnReturn) {
   EXPECT_EQ(server->closes(), std::vector<uint32_t>{shown.id});
   EXPECT_TRUE(ReminderStore(app.dataDir()).Load().shown.empty());
   EXPECT_EQ(server->notifies().size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(entry)) << "shown: nothing waits for a log-in any more";
 }
 
 TEST_F(DbusNotificationsTest, AQuickReturnWithdrawsTheReminderJustScheduled) {
@@ -235,6 +234,7 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   EXPECT_EQ(shown.body, left.pending->body);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(server->notifies().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(entry)) << "shown: nothing waits for a log-in any more";
 
   // Dismissed: the agent is done.
   server->EmitClosed(shown.id);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/bounded_file.h"
+#include "platform/device/key_map.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -105,6 +106,10 @@ bool ScriptedDevice::ParseScript(const std::string& text, std::vector<Event>& ev
       e.text = std::string(rest);
       want = args;
       ok = e.kind == "type" || !e.text.empty();
+    } else if (e.kind == "key") {
+      want = 1;
+      ok = args == want && KeyMap::IsKnown(std::string(w.words[3]));
+      if (ok) e.text = std::string(w.words[3]);
     } else if (e.kind != "back" && e.kind != "background" && e.kind != "foreground") {
       return fail("unknown event '" + e.kind + "'");
     }
@@ -174,6 +179,8 @@ void ScriptedDevice::Fire(const Event& e) {
     SetWindowSize(static_cast<int>(e.x), static_cast<int>(e.y));
   } else if (e.kind == "type") {
     Input::TypeText(e.text);
+  } else if (e.kind == "key") {
+    KeyMap::Press(e.text);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/utsname.h>
 
+#include "platform/device/key_map.h"
 #include "platform/engine/application.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
@@ -210,6 +211,20 @@ void SdlDevice::BeginFrame() {
         const SDL_Keycode key = e.key.keysym.sym;
         if (!e.key.repeat && (key == SDLK_ESCAPE || key == SDLK_AC_BACK)) Input::BackKey();
         if (!e.key.repeat && key == SDLK_F11) ToggleFullscreen();
+        // Focus keys repeat when held; Enter, Space and F press once.
+        const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        const char* name = key == SDLK_TAB      ? (shift ? "shift+tab" : "tab")
+                           : key == SDLK_UP     ? "up"
+                           : key == SDLK_DOWN   ? "down"
+                           : key == SDLK_LEFT   ? "left"
+                           : key == SDLK_RIGHT  ? "right"
+                           : !e.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER) ? "enter"
+                           : !e.key.repeat && key == SDLK_SPACE ? "space"
+                           : !e.key.repeat && key == SDLK_f && !(e.key.keysym.mod & KMOD_CTRL) ? "f"
+                                                                                                : nullptr;
+        // Typing into a field keeps its keys: Space and F are text there, Enter ends the edit.
+        if (name && !(SDL_IsTextInputActive() && std::string(name) != "tab" && std::string(name) != "shift+tab"))
+          KeyMap::Press(name);
         // Editing keys reach a focused input field as control characters in the typed text.
         if (key == SDLK_BACKSPACE) Input::TypeText("\b");
         if (!e.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) Input::TypeText("\r");

@@ -23,9 +23,9 @@ class SdlDevice : public Device, public AppBackend {
     bool hidden = false;
     // Where the window's frame was left last time (WindowPlacement); without one it opens centred on the
     // first display. Either way the window is made to fit the display's usable area.
-    bool hasPosition = false;
     int x = -1, y = -1;
     bool fullscreen = false;
+    bool hasPosition = false;
   };
   // The window's size and its frame's position in screen points (as it is outside fullscreen) and whether
   // it fills the screen, for the next start.
