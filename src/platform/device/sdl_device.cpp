@@ -12,6 +12,9 @@
 namespace {
 std::vector<PixelRect> UsableDisplays() {
   std::vector<PixelRect> out;
+  // Off-screen drivers report a made-up display that nobody looks at: windows there open as asked.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) return out;
   const int n = SDL_GetNumVideoDisplays();
   for (int i = 0; i < n; ++i) {
     SDL_Rect b;
