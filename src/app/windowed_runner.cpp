@@ -4,6 +4,7 @@
 // --screenshot-at S writes the frame at game time S as a PNG and ends the run.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -115,7 +116,12 @@ int RunWindowed(const LaunchOptions& o) {
   const bool remember = o.demo.empty() && !o.windowGiven && o.screenshotFile.empty();
   const WindowMemory memory(Application::persistentDataPath());
   SdlDevice::WindowDef def{o.windowWidth, o.windowHeight, "Pondrel", false};
-  if (remember) memory.Load(def);
+  // A first start on a HiDPI desktop opens a window as large as the display's scale makes it look.
+  if (!(remember && memory.Load(def)) && !o.windowGiven) {
+    const float scale = std::clamp(device.displayScale(), 1.f, 2.f);
+    def.width = static_cast<int>(std::lround(def.width * scale));
+    def.height = static_cast<int>(std::lround(def.height * scale));
+  }
   if (!device.Open(def, error)) {
     Debug::LogError("Window: " + error);
     return 1;

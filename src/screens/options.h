@@ -33,6 +33,7 @@ class Options : public SceneInstance<Options> {
   // The Back button: the main screen installs its close operation; without it the panel just closes.
   static inline std::function<void()> onBack;
   static void Reset() {
+    ResetTextSize();
     isActive = false;
     openDataTransfer = nullptr;
     onBack = nullptr;
@@ -45,6 +46,7 @@ class Options : public SceneInstance<Options> {
   Ref<Main> main;
   Ref<Text> bgButtonText, substrateTextButtonText, plantTextButtonText, decoTextButtonText, bgmButtonText;
   Ref<Text> languageButtonText, dateButtonText, autoFeedButtonText, waterButtonText, sleepButtonText;
+  Ref<Text> textSizeButtonText;
   Ref<Text> moreAppsButtonText, helpTranslateButtonText, transferButtonText;
   Template fishRowTemplate;
   Ref<CanvasGroup> cg;
@@ -68,6 +70,7 @@ class Options : public SceneInstance<Options> {
   void SetDateText();
   void SetAutoFeedText();
   void SetSleepText();
+  void SetTextSizeText();
 
   void OnClickBG();
   void OnClickSubstrate();
@@ -80,6 +83,12 @@ class Options : public SceneInstance<Options> {
   void OnClickAutoFeed();
   void OnClickWater();
   void OnClickSleep();
+  // 100 % -> 125 % -> 150 % -> 100 %: every screen's texts at once.
+  void OnClickTextSize();
+  // The stored text size, or at the first start the display's scale (a HiDPI screen starts larger).
+  static void ApplyTextSize();
+  static int TextSizePercent();
+  static void ResetTextSize();  // the text size in force, back to its start
   void OnClickMoreApps();
   void OnClickHelpToTranslate();
   void OnClickDataTransfer();

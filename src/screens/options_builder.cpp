@@ -100,6 +100,7 @@ Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
   Text* autoFeed = SettingRow(c, "autoFeed", "Button1");
   Text* water = SettingRow(c, "water", "Button1");
   Text* sleep = SettingRow(c, "sleep", "Button1");
+  Text* textSize = SettingRow(c, "textSize", "Button1");
   Text* moreApps = SettingRow(c, "moreApps", "Button", false);
   Text* translate = SettingRow(c, "translate", "Button", false);
   Text* transfer = SettingRow(c, "transfer", "Button", false);
@@ -117,6 +118,7 @@ Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
   options->autoFeedButtonText = autoFeed;
   options->waterButtonText = water;
   options->sleepButtonText = sleep;
+  options->textSizeButtonText = textSize;
   options->moreAppsButtonText = moreApps;
   options->helpTranslateButtonText = translate;
   options->transferButtonText = transfer;
@@ -134,6 +136,7 @@ Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
   Bind(autoFeed, self, &Options::OnClickAutoFeed);
   Bind(water, self, &Options::OnClickWater);
   Bind(sleep, self, &Options::OnClickSleep);
+  Bind(textSize, self, &Options::OnClickTextSize);
   Bind(moreApps, self, &Options::OnClickMoreApps);
   Bind(translate, self, &Options::OnClickHelpToTranslate);
   Bind(transfer, self, &Options::OnClickDataTransfer);

@@ -136,6 +136,9 @@ constexpr TextRow kTextRows[] = {
      "データを復元しました。\nアプリをいったん終了してください。\n\n<color=#707070>（コードは再使用できません）</"
      "color>",
      "The restoration is complete.\nPlease quit and restart the app.\n\n<color=#707070>(The code is expired.)</color>"},
+    // The desktop's own rows, after the game's table.
+    {TextType::OptionsTextSize, "文字の大きさ", "Text size"},
+    {TextType::OptionsTextSizeValue, "{0}％", "{0}%"},
 };
 
 constexpr bool RowsFollowTextType() {
@@ -143,7 +146,7 @@ constexpr bool RowsFollowTextType() {
     if (static_cast<size_t>(kTextRows[i].id) != i) return false;
   return true;
 }
-static_assert(std::size(kTextRows) == static_cast<size_t>(TextType::RestoreCompleted) + 1,
+static_assert(std::size(kTextRows) == static_cast<size_t>(TextType::OptionsTextSizeValue) + 1,
               "TextType and kTextRows must list the same ids");
 static_assert(RowsFollowTextType(), "kTextRows must be in TextType order: the table is indexed by the id");
 

@@ -88,4 +88,6 @@ enum class TextType : int32_t {
   BackupCompleted,
   DataNotFound,
   RestoreCompleted,
+  OptionsTextSize,
+  OptionsTextSizeValue,
 };

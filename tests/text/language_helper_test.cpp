@@ -26,7 +26,7 @@ Lookup Name(const std::string& (*get)(int32_t), int32_t id) {
   return [get, id]() -> const std::string& { return get(id); };
 }
 
-constexpr int kTextCount = static_cast<int>(TextType::RestoreCompleted) + 1;
+constexpr int kTextCount = static_cast<int>(TextType::OptionsTextSizeValue) + 1;
 const char kIdeographicSpace[] = "\xE3\x80\x80";
 
 // Rows with the characters that are easiest to lose: ideographic spaces, full-width digits and brackets,
@@ -135,7 +135,7 @@ TEST_F(LanguageHelperTest, PairsSelectedByArithmeticStayAdjacent) {
   for (const auto& p : pairs)
     EXPECT_EQ(LanguageHelper::GetText(static_cast<TextType>(static_cast<int>(p.first) + 1)), p.next);
   EXPECT_EQ(static_cast<int>(TextType::Loading), 0);
-  EXPECT_EQ(kTextCount, 81);
+  EXPECT_EQ(kTextCount, 83);  // the game's 81 rows and the text-size setting's two
 }
 
 TEST_F(LanguageHelperTest, IdsOutsideATableThrow) {

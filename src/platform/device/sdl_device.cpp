@@ -320,6 +320,14 @@ std::string SdlDevice::operatingSystem() const {
   return platform + " " + u.release;
 }
 
+float SdlDevice::displayScale() const {
+  const float env = Device::displayScale();
+  if (env != 1.f || !sdlInit_) return env;
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || ddpi < 120.f || ddpi > 800.f) return 1.f;
+  return ddpi / 96.f;
+}
+
 std::string SdlDevice::systemLanguage() const {
   // The environment first (what the user set for this program), then SDL's idea of the system locale.
   std::string env = Device::systemLanguage();

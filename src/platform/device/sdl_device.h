@@ -62,6 +62,8 @@ class SdlDevice : public Device, public AppBackend {
   std::string operatingSystem() const override;
   std::string systemLanguage() const override;
   bool isTablet() const override { return tablet_; }
+  // The environment's scale, else the first display's dots per inch over 96 when they say HiDPI.
+  float displayScale() const override;
   void ApplySleepTimeout(int timeout) override;
   std::string GetClipboard() const override;
   void SetClipboard(const std::string& text) override;
