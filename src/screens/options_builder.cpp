@@ -95,12 +95,12 @@ Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
   Text* bgm = SettingRow(c, "bgm", "Button1");
   Header(c, "header3");
   Text* language = SettingRow(c, "language", "Button1");
+  Text* textSize = SettingRow(c, "textSize", "Button1");
   Text* date = SettingRow(c, "date", "Button1");
   Text* contact = SettingRow(c, "contact", "Button");
   Text* autoFeed = SettingRow(c, "autoFeed", "Button1");
   Text* water = SettingRow(c, "water", "Button1");
   Text* sleep = SettingRow(c, "sleep", "Button1");
-  Text* textSize = SettingRow(c, "textSize", "Button1");
   Text* moreApps = SettingRow(c, "moreApps", "Button", false);
   Text* translate = SettingRow(c, "translate", "Button", false);
   Text* transfer = SettingRow(c, "transfer", "Button", false);

@@ -65,8 +65,9 @@ double CellDifference(const Picture& a, const Picture& b, double* farShare) {
 TEST(ScreenshotTest, SceneDemoShowsBackgroundSkinnedMeshAndBubbles) {
   TempDir dir;
   const std::string shot = dir.path() + "/scene.png";
-  ASSERT_EQ(std::system(Shell(dir.path(), "--demo scene standin --screenshot " + shot + " --screenshot-at 1").c_str()),
-            0);
+  // Simulated time and a fixed seed: the same picture on every run, however busy the machine.
+  const std::string args = "--demo scene standin --fast --seed 7 --screenshot " + shot + " --screenshot-at 1";
+  ASSERT_EQ(std::system(Shell(dir.path(), args).c_str()), 0);
   Picture pic;
   ASSERT_TRUE(pic.Load(shot));
   // The screenshot is the window's picture, at the window's size.
