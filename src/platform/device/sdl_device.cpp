@@ -9,20 +9,6 @@
 #include "platform/engine/log.h"
 #include "platform/engine/screen.h"
 
-namespace {
-std::vector<PixelRect> UsableDisplays() {
-  std::vector<PixelRect> out;
-  // Off-screen drivers report a made-up display that nobody looks at: windows there open as asked.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) return out;
-  const int n = SDL_GetNumVideoDisplays();
-  for (int i = 0; i < n; ++i) {
-    SDL_Rect b;
-    if (SDL_GetDisplayUsableBounds(i, &b) == 0 && b.w > 0 && b.h > 0) out.push_back({b.x, b.y, b.w, b.h});
-  }
-  return out;
-}
-}  // namespace
 
 SdlDevice::SdlDevice(App* app) : app_(app) {}
 
@@ -55,7 +41,7 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   if (def.hidden) flags |= SDL_WINDOW_HIDDEN;
   // A new window's position is its frame's: the window manager puts the frame's corner there.
   const PixelRect placed = WindowPlacement::Place(def.width, def.height, def.hasPosition, def.x, def.y,
-                                                  UsableDisplays(), WindowPlacement::kAssumedFrame);
+                                                  usableDisplays(), WindowPlacement::kAssumedFrame);
   if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(def.title.c_str(), placed.x, placed.y, placed.w, placed.h, flags);
   if (!window_) {
@@ -79,23 +65,6 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   return true;
 }
 
-FrameExtents SdlDevice::frameExtents() const {
-  FrameExtents f;
-  if (!window_ || SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
-  return f;
-}
-
-void SdlDevice::KeepFrameOnDisplay() {
-  const FrameExtents f = frameExtents();
-  int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
-  SDL_GetWindowSize(window_, &w, &h);
-  const PixelRect fixed = WindowPlacement::Place(w, h, true, x - f.left, y - f.top, UsableDisplays(), f);
-  if (fixed.w != w || fixed.h != h) SDL_SetWindowSize(window_, fixed.w, fixed.h);
-  // SDL moves windows by their client area.
-  if (fixed.x != x - f.left || fixed.y != y - f.top) SDL_SetWindowPosition(window_, fixed.x + f.left, fixed.y + f.top);
-}
-
 SdlDevice::WindowDef SdlDevice::geometry() const {
   WindowDef g = windowed_;
   // Saved as the frame's position, the kind a new window opens at.
@@ -107,14 +76,6 @@ SdlDevice::WindowDef SdlDevice::geometry() const {
   return g;
 }
 
-void SdlDevice::SetIcon(int width, int height, const std::vector<unsigned char>& rgba) {
-  if (!window_ || width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) return;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba.data()), width, height,
-                                                         32, width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!icon) return;
-  SDL_SetWindowIcon(window_, icon);
-  SDL_FreeSurface(icon);
-}
 
 bool SdlDevice::fullscreen() const {
   return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -318,14 +279,6 @@ std::string SdlDevice::operatingSystem() const {
   const std::string platform = SDL_GetPlatform();
   if (uname(&u) != 0) return platform;
   return platform + " " + u.release;
-}
-
-float SdlDevice::displayScale() const {
-  const float env = Device::displayScale();
-  if (env != 1.f || !sdlInit_) return env;
-  float ddpi = 0;
-  if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || ddpi < 120.f || ddpi > 800.f) return 1.f;
-  return ddpi / 96.f;
 }
 
 std::string SdlDevice::systemLanguage() const {

@@ -85,6 +85,8 @@ class SdlDevice : public Device, public AppBackend {
   void UpdateScreen();
   // The window manager's frame around the client area; zero while it is not known (or there is none).
   FrameExtents frameExtents() const;
+  // The usable areas (without panels and docks) of the connected displays; none on off-screen drivers.
+  static std::vector<PixelRect> usableDisplays();
   // Moves and shrinks the window once its real frame is known, so that all of it is on the display.
   void KeepFrameOnDisplay();
   Vector2 ToRender(float windowX, float windowY) const;
