@@ -23,7 +23,9 @@ void StartDesktopServices(bool automated) {
   // The small icon: a goldfish of the packaged pictures.
   config.iconPath = Application::resourcesPath() + "/thumbs/thumb0.png";
   config.handOffAtQuit = Settings::Current().notificationsAgent.value_or(!automated);
-  if (!automated) config.autostartFolder = AutostartEntry::DefaultFolder();
+  // The agent comes back after a log-in through its autostart entry: written where a reminder is handed to
+  // the agent, removed when it is withdrawn. Automated runs leave the player's entry alone unless told.
+  if (!automated || config.handOffAtQuit) config.autostartFolder = AutostartEntry::DefaultFolder();
   config.onOpened = [] { g_reminderChosen = true; };
   g_notifications = std::make_unique<DesktopNotificationService>(config);
   NotificationService::Set(g_notifications.get());

@@ -5,6 +5,13 @@
 
 std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& o) {
   CLI::App cli{"Pondrel: a goldfish tank that lives by the calendar", "pondrel"};
+  cli.footer(
+      "Keys: Tab, Shift+Tab and the arrows move the focus, Enter or Space presses, Escape goes back (on the\n"
+      "main screen it asks whether to quit), F11 toggles fullscreen. The language follows LC_ALL, LC_MESSAGES\n"
+      "or LANG (Japanese for ja*) until it is chosen in the settings. By default the game asks ntp.nict.jp and\n"
+      "time.google.com (NTP), then time.nist.gov (Daytime) for the date; --config with time.ntp_servers and\n"
+      "time.daytime_server names others. The save file is DIR/PondrelData.svk.\n"
+      "More in the manual page pondrel(6) (man pondrel).");
   cli.set_version_flag("--version", std::string("pondrel ") + PONDREL_VERSION);
   std::string window;
   cli.add_option("--config", o.configFile, "JSON settings file overriding the built-in deployment settings")
@@ -19,14 +26,15 @@ std::optional<int> ParseOptions(int argc, char** argv, LaunchOptions& o) {
   cli.add_flag("--reminder-agent", o.reminderAgent, "show the reminder left by the last run at its time, then exit");
   cli.add_flag("--fast", o.fast, "every frame advances time by exactly 1/30 s without waiting");
   cli.add_option("--run-seconds", o.runSeconds, "exit 0 after this many seconds")->check(CLI::NonNegativeNumber);
-  cli.add_option("--input", o.inputScript, "timed input script (see README)")->check(CLI::ExistingFile);
-  cli.add_option("--window", window, "window size WxH (default 540x960)");
-  cli.add_option("--screenshot", o.screenshotFile, "write a PNG of the frame at --screenshot-at, then exit");
+  cli.add_option("--input", o.inputScript, "timed input script, one event a line (see pondrel(6))")->check(CLI::ExistingFile);
+  cli.add_option("--window", window, "window size WxH (default 540x960, shrunk to fit the screen)");
+  cli.add_option("--screenshot", o.screenshotFile, "write a PNG of the window (at its size) at --screenshot-at, then exit");
   cli.add_option("--screenshot-at", o.screenshotAt, "game time of the screenshot in seconds")
       ->check(CLI::NonNegativeNumber);
   cli.add_flag("--dump-texts", o.dumpTexts, "write each screenshot's laid-out texts beside it as NAME.texts.json");
-  cli.add_option("--demo", o.demo, "run a demo instead of the game: ui, fish, scene, tank BG SUBSTRATE DECO PLANT")
-      ->expected(1, 5);
+  cli.add_option("--demo", o.demo, "run a demo instead of the game: ui, scene, fish, tank [KIND...], tank closeup [KIND], "
+                 "panel shop [POS], panel options [POS], video [alternate] (KIND: a fish kind 0-30)")
+      ->expected(1, 7);
   cli.add_option("--seed", o.seed, "seed of the random numbers, for pictures that repeat run after run");
   try {
     cli.parse(argc, argv);

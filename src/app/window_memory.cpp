@@ -35,6 +35,7 @@ bool WindowMemory::Load(SdlDevice::WindowDef& def) const {
     return false;
   }
   read.fullscreen = j["fullscreen"].get<bool>();
+  read.hasPosition = true;
   def = read;
   return true;
 }

@@ -6,6 +6,7 @@
 // beside it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "app/frame_texts.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
+#include "app/window_icon.h"
 #include "app/window_memory.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/openal_audio_device.h"
@@ -85,7 +87,10 @@ class WindowFrame : public AppBackend {
 
  private:
   bool Save(const std::string& file) {
-    if (!renderer_.SaveFramePng(file) || (texts_ && !WriteFrameTexts(FrameTextsFileFor(file)))) {
+    // At the window's size, as the player sees it; with the laid-out texts at the frame's own size, the
+    // pixels their rects name.
+    const int w = texts_ ? 0 : device_.drawableWidth(), h = texts_ ? 0 : device_.drawableHeight();
+    if (!renderer_.SaveFramePng(file, w, h) || (texts_ && !WriteFrameTexts(FrameTextsFileFor(file)))) {
       Debug::LogError("Screenshot: cannot write " + file);
       return false;
     }
@@ -146,11 +151,17 @@ int RunWindowed(const LaunchOptions& o) {
   const bool remember = o.demo.empty() && !o.windowGiven && o.screenshotFile.empty();
   const WindowMemory memory(Application::persistentDataPath());
   SdlDevice::WindowDef def{o.windowWidth, o.windowHeight, "Pondrel", false};
-  if (remember) memory.Load(def);
+  // A first start on a HiDPI desktop opens a window as large as the display's scale makes it look.
+  if (!(remember && memory.Load(def)) && !o.windowGiven) {
+    const float scale = std::clamp(device.displayScale(), 1.f, 2.f);
+    def.width = static_cast<int>(std::lround(def.width * scale));
+    def.height = static_cast<int>(std::lround(def.height * scale));
+  }
   if (!device.Open(def, error)) {
     Debug::LogError("Window: " + error);
     return 1;
   }
+  ApplyWindowIcon(device);
   Device::Set(&device);
   SetRenderResolution(device.isTablet());
   InputScript script(&app, {[&device](float x, float y) { return device.WindowToRender(x, y); },

@@ -44,6 +44,7 @@ const std::string& NoneText() {
 }  // namespace
 
 void Options::Awake() {
+  ApplyTextSize();
   if (!cg) cg = GetComponent<CanvasGroup>();
   if (GameObject* c = gameObject()->FindChild("container")) {
     container = c->rectTransform();
@@ -119,7 +120,7 @@ void Options::OnLanguageChanged() {
       {"header3", TextType::BtnOptions},        {"language", TextType::OptionsLanguage},
       {"date", TextType::OptionsDate},          {"contact", TextType::OptionsInquiry},
       {"autoFeed", TextType::OptionsAutoFeed},  {"water", TextType::OptionsWater},
-      {"sleep", TextType::OptionsDisplaySleep},
+      {"sleep", TextType::OptionsDisplaySleep}, {"textSize", TextType::OptionsTextSize},
   };
   for (const auto& [row, type] : kLabels) SetLabel(row, LH::GetText(type));
   // The music row's label is the game's own choice: the background-music word of both languages.
@@ -144,6 +145,7 @@ void Options::OnLanguageChanged() {
   SetDateText();
   SetAutoFeedText();
   SetSleepText();
+  SetTextSizeText();
   UpdateFishList();
 }
 
@@ -200,6 +202,36 @@ void Options::SetSleepText() {
   SetCaption(sleepButtonText.Get(),
              LanguageHelper::GetText(DataManager::NeverSleep ? TextType::OptionsNeverSleep : TextType::OptionsFollowOS),
              true);
+}
+
+void Options::SetTextSizeText() {
+  SetCaption(textSizeButtonText.Get(),
+             CompositeFormat::Format(LanguageHelper::GetText(TextType::OptionsTextSizeValue),
+                                     TextSizePercent()),
+             true);
+}
+
+int Options::TextSizePercent() {
+  const int stored = DataManager::TextSize;
+  if (stored == 100 || stored == 125 || stored == 150) return stored;
+  // Not chosen yet: as large as the display's scale asks for.
+  const float s = Device::Get().displayScale();
+  return s >= 1.75f ? 150 : s >= 1.2f ? 125 : 100;
+}
+
+void Options::ResetTextSize() {
+  Text::SetScale(1);
+}
+
+void Options::ApplyTextSize() {
+  Text::SetScale(TextSizePercent() / 100.f);
+}
+
+void Options::OnClickTextSize() {
+  DataManager::TextSize = TextSizePercent() >= 150 ? 100 : TextSizePercent() + 25;
+  ApplyTextSize();
+  SetTextSizeText();
+  ClickSound();
 }
 
 // ---- decorations and music ---------------------------------------------------------------------------------

@@ -29,7 +29,10 @@ class Options : public SceneInstance<Options> {
  public:
   // True while the screen is shown.
   static inline bool& isActive = CareRules::optionsOpen;
-  static void Reset() { isActive = false; }
+  static void Reset() {
+    ResetTextSize();
+    isActive = false;
+  }
 
   static constexpr Color lockedTextColor{1, 1, 1, 0.5f};
   static constexpr const char* NEW_LINE_STRING = "\n";
@@ -38,6 +41,7 @@ class Options : public SceneInstance<Options> {
   Ref<Main> main;
   Ref<Text> bgButtonText, substrateTextButtonText, plantTextButtonText, decoTextButtonText, bgmButtonText;
   Ref<Text> languageButtonText, dateButtonText, autoFeedButtonText, waterButtonText, sleepButtonText;
+  Ref<Text> textSizeButtonText;
   Ref<Text> moreAppsButtonText, helpTranslateButtonText, transferButtonText;
   Template fishRowTemplate;
   Ref<CanvasGroup> cg;
@@ -61,6 +65,7 @@ class Options : public SceneInstance<Options> {
   void SetDateText();
   void SetAutoFeedText();
   void SetSleepText();
+  void SetTextSizeText();
 
   void OnClickBG();
   void OnClickSubstrate();
@@ -73,6 +78,12 @@ class Options : public SceneInstance<Options> {
   void OnClickAutoFeed();
   void OnClickWater();
   void OnClickSleep();
+  // 100 % -> 125 % -> 150 % -> 100 %: every screen's texts at once.
+  void OnClickTextSize();
+  // The stored text size, or at the first start the display's scale (a HiDPI screen starts larger).
+  static void ApplyTextSize();
+  static int TextSizePercent();
+  static void ResetTextSize();  // the text size in force, back to its start
   void OnClickMoreApps();
   void OnClickHelpToTranslate();
   void OnClickDataTransfer();

@@ -95,6 +95,7 @@ Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
   Text* bgm = SettingRow(c, "bgm", "Button1");
   Header(c, "header3");
   Text* language = SettingRow(c, "language", "Button1");
+  Text* textSize = SettingRow(c, "textSize", "Button1");
   Text* date = SettingRow(c, "date", "Button1");
   Text* contact = SettingRow(c, "contact", "Button");
   Text* autoFeed = SettingRow(c, "autoFeed", "Button1");
@@ -117,6 +118,7 @@ Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
   options->autoFeedButtonText = autoFeed;
   options->waterButtonText = water;
   options->sleepButtonText = sleep;
+  options->textSizeButtonText = textSize;
   options->moreAppsButtonText = moreApps;
   options->helpTranslateButtonText = translate;
   options->transferButtonText = transfer;
@@ -134,6 +136,7 @@ Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
   Bind(autoFeed, self, &Options::OnClickAutoFeed);
   Bind(water, self, &Options::OnClickWater);
   Bind(sleep, self, &Options::OnClickSleep);
+  Bind(textSize, self, &Options::OnClickTextSize);
   Bind(moreApps, self, &Options::OnClickMoreApps);
   Bind(translate, self, &Options::OnClickHelpToTranslate);
   Bind(transfer, self, &Options::OnClickDataTransfer);

@@ -109,6 +109,7 @@ StoredValue<TUTORIL_STATUS> DataManager::tutorial_status{"tutorial_status", P0_I
 StoredValue<int32_t> DataManager::BGM{"BGM", 1};
 StoredValue<bool> DataManager::waterSound{"waterSound", true};
 StoredValue<bool> DataManager::NeverSleep{"NeverSleep", true};
+StoredValue<int32_t> DataManager::TextSize{"TextSize", 0};
 StoredValue<int32_t> DataManager::date_format{"date_format", 0};
 DataManager::Language DataManager::language;
 StoredValue<int32_t> DataManager::reviewAsked{"reviewAsked", 0};

@@ -246,6 +246,8 @@ class DataManager {
   static StoredValue<int32_t> BGM;
   static StoredValue<bool> waterSound;
   static StoredValue<bool> NeverSleep;
+  // Text size in percent (100, 125, 150); 0 until chosen, and until then the display's scale decides.
+  static StoredValue<int32_t> TextSize;
   static StoredValue<int32_t> date_format;
   static Language language;
   static StoredValue<int32_t> reviewAsked;

@@ -146,6 +146,8 @@ constexpr TextRow kTextRows[] = {
     {TextType::SaveKeptAs, "壊れたファイルは\n{0}\nとして残してあります。", "The damaged file is kept as\n{0}"},
     {TextType::RestoreNotASave, "このバックアップは\nこのアプリのデータではありません。",
      "This backup is not a save\nof this app."},
+    {TextType::OptionsTextSize, "文字の大きさ", "Text size"},
+    {TextType::OptionsTextSizeValue, "{0}％", "{0}%"},
 };
 
 constexpr bool RowsFollowTextType() {

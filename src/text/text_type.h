@@ -96,5 +96,8 @@ enum class TextType : int32_t {
   BtnNewTank,
   SaveKeptAs,
   RestoreNotASave,
+  // The text-size setting.
+  OptionsTextSize,
+  OptionsTextSizeValue,
   TEXT_COUNT_END,
 };

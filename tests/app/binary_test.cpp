@@ -84,7 +84,12 @@ TEST(Binary, BadCommandLinesAndSettingsStopWithExitCode2) {
   EXPECT_NE(r.output.find("pondrel "), std::string::npos);
   r = RunPondrel("--help");
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.output.find("--run-seconds"), std::string::npos);
+  // What a new player needs: the demos as they are parsed, the keys, the time servers and where to read on.
+  for (const char* text : {"--run-seconds", "tank [KIND...]", "Escape", "LC_MESSAGES", "time.ntp_servers",
+                           "ntp.nict.jp", "pondrel(6)"})
+    EXPECT_NE(r.output.find(text), std::string::npos) << text;
+  EXPECT_EQ(r.output.find("BG SUBSTRATE"), std::string::npos);
+  EXPECT_EQ(r.output.find("README"), std::string::npos) << "no README is installed";
 }
 
 // Files a hostile tester hands the binary: each stops it at once with exit code 2 and a message naming the

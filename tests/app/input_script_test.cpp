@@ -42,7 +42,9 @@ TEST(InputScript, BadLinesAreNamed) {
         "at 1 resize 1e10 100", "at 1 resize 10 10", "at 1 screenshot",
         // trailing junk, CR-only line ends, numbers out of range or not numbers at all
         "at 1 tap 1 2 3", "at 1 back now", "at 1 tap 1 2x", "at 1 tap 1 2\rat 2 back", "at 1e300 back", "at inf back",
-        "at nan back", "at -1 back", "at 1 tap 1e30 2", "at 1 press 1 2 nan", "at 1 type a\x01b"}) {
+        "at nan back", "at -1 back", "at 1 tap 1e30 2", "at 1 press 1 2 nan", "at 1 type a\x01b",
+        // a key needs one known name
+        "at 1 key", "at 1 key jump", "at 1 key tab tab"}) {
     std::string error;
     EXPECT_FALSE(app.device().LoadScript(std::string("at 0 back\n") + bad + "\n", error)) << bad;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -69,10 +71,13 @@ TEST(InputScript, CommentsCrlfAndTextsWithBlanks) {
                                   "at 3 type hello  world \n"
                                   "# at 4 back\n"
                                   "at 4 screenshot out/the shop.png\n"
-                                  "at 0 back",
+                                  "at 0 back\n"
+                                  "at 5 key shift+tab  # focus backwards",
                                   events, error))
       << error;
-  ASSERT_EQ(events.size(), 5u);
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[5].kind, "key");
+  EXPECT_EQ(events[5].text, "shift+tab");
   EXPECT_EQ(events[0].kind, "tap");
   EXPECT_FLOAT_EQ(events[0].x, 270);
   EXPECT_EQ(events[1].text, "menu/shop");

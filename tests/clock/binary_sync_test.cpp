@@ -25,7 +25,7 @@ int64_t StoredStartTime(const std::string& saveFile) {
 }  // namespace
 
 TEST(BinarySync, HeadlessRunStoresTheServersDayEvenWithTheDeviceClockMoved) {
-  if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup installs chrony)";
+  if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup --dev unpacks it)";
   TempDir dir;
   ChronyServer chrony(dir.path());
   ASSERT_TRUE(chrony.ready()) << "chronyd did not start serving on " << chrony.address();

@@ -7,7 +7,7 @@
 #include "support/time_peers.h"
 
 TEST(ChronyPeer, SynchronisesToServerTimeAndIgnoresDeviceClock) {
-  if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup installs chrony)";
+  if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup --dev unpacks it)";
   TestApp app;
   ChronyServer chrony(app.dataDir());
   ASSERT_TRUE(chrony.ready()) << "chronyd did not start serving on " << chrony.address();

@@ -38,7 +38,15 @@ std::string ReadPanel(const TempDir& dir, const std::string& demoArgs, const std
       std::string(PONDREL_BINARY_DIR) + "/pondrel --data-dir " + dir.path() + "/data --window " + window +
       " --demo panel " + demoArgs + " --screenshot " + shot + " --screenshot-at 1.5 > out.txt 2>&1";
   if (std::system(run.c_str()) != 0) return "<the game failed>";
-  const std::string ocr = "tesseract " + shot + " " + dir.path() + "/ocr -l " + ocrLanguage + " > /dev/null 2>&1";
+  // The screenshot has the window's size; tesseract reads its small kana from a picture twice as large, dark
+  // text on light.
+  std::string read = shot;
+  if (ocrLanguage == "jpn") {
+    read = dir.path() + "/big.png";
+    if (std::system(("convert " + shot + " -resize 200% -colorspace Gray -negate " + read).c_str()) != 0)
+      return "<convert failed>";
+  }
+  const std::string ocr = "tesseract " + read + " " + dir.path() + "/ocr -l " + ocrLanguage + " > /dev/null 2>&1";
   if (std::system(ocr.c_str()) != 0) return "<tesseract failed>";
   std::ifstream f(dir.path() + "/ocr.txt");
   std::stringstream s;

@@ -65,13 +65,14 @@ double CellDifference(const Picture& a, const Picture& b, double* farShare) {
 TEST(ScreenshotTest, SceneDemoShowsBackgroundSkinnedMeshAndBubbles) {
   TempDir dir;
   const std::string shot = dir.path() + "/scene.png";
-  ASSERT_EQ(std::system(Shell(dir.path(), "--demo scene standin --screenshot " + shot + " --screenshot-at 1").c_str()),
-            0);
+  // Simulated time and a fixed seed: the same picture on every run, however busy the machine.
+  const std::string args = "--demo scene standin --fast --seed 7 --screenshot " + shot + " --screenshot-at 1";
+  ASSERT_EQ(std::system(Shell(dir.path(), args).c_str()), 0);
   Picture pic;
   ASSERT_TRUE(pic.Load(shot));
-  // The default 540 x 960 window renders with its short side at 640.
-  ASSERT_EQ(pic.w, 640);
-  ASSERT_EQ(pic.h, 1138);
+  // The screenshot is the window's picture, at the window's size.
+  ASSERT_EQ(pic.w, 540);
+  ASSERT_EQ(pic.h, 960);
 
   int orange = 0, bubble = 0, water = 0;
   for (int y = 0; y < pic.h; ++y) {
@@ -111,8 +112,8 @@ TEST(ScreenshotTest, LandscapeWindowRendersLandscapeAndBadOptionsFail) {
       0);
   Picture pic;
   ASSERT_TRUE(pic.Load(shot));
-  EXPECT_EQ(pic.w, 1138);
-  EXPECT_EQ(pic.h, 640);
+  EXPECT_EQ(pic.w, 960);
+  EXPECT_EQ(pic.h, 540);
   EXPECT_NE(std::system(Shell(dir.path(), "--demo no_such_demo --run-seconds 1").c_str()), 0);
 }
 

@@ -15,12 +15,13 @@ chrony=""
 trap 'kill $pid $chrony 2>/dev/null || true; rm -rf "$data"' EXIT
 # A real NTP server on loopback, so the clock synchronises and the bonuses are paid.
 config=""
-if [ -x /usr/sbin/chronyd ]; then
-  chmod 777 "$data"
+chronyd=${PONDREL_CHRONYD:-$(dirname "$0")/../../.cache/peers/chrony/usr/sbin/chronyd}
+[ -x "$chronyd" ] || chronyd=/usr/sbin/chronyd
+if [ -x "$chronyd" ]; then
   port=$((20000 + RANDOM % 20000))
-  printf 'port %s\nbindaddress 127.0.0.1\nallow 127.0.0.1\nlocal stratum 8\ncmdport 0\npidfile %s/chronyd.pid\ndriftfile %s/drift\n' \
+  printf 'port %s\nbindaddress 127.0.0.1\nallow 127.0.0.1\nlocal stratum 8\ncmdport 0\nbindcmdaddress /\npidfile %s/chronyd.pid\ndriftfile %s/drift\n' \
     "$port" "$data" "$data" >"$data/chrony.conf"
-  /usr/sbin/chronyd -x -d -f "$data/chrony.conf" >/dev/null 2>&1 &
+  "$chronyd" -x -d -u "$(id -un)" -f "$data/chrony.conf" >/dev/null 2>&1 &
   chrony=$!
   printf '{"time": {"ntp_servers": ["127.0.0.1:%s"], "daytime_server": "127.0.0.1:1"}}' "$port" >"$data/config.json"
   config="--config $data/config.json"

@@ -200,11 +200,20 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   const std::string data = app.dataDir() + "/player";
   const std::string agentOn = app.dataDir() + "/agent.json";
   WriteFile(agentOn, R"({"notifications": {"agent": true}})");
-  // The game runs and quits: quitting schedules the reminder and hands it to an agent.
+  // The game runs and quits: quitting schedules the reminder and hands it to an agent, which an autostart
+  // entry brings back after a log-in.
+  const std::string configHome = "XDG_CONFIG_HOME=" + app.dataDir() + "/config";
+  const std::string entry = app.dataDir() + "/config/autostart/pondrel-reminder.desktop";
   ASSERT_EQ(
-      WaitExit(Spawn({pondrel, "--headless", "--fast", "--run-seconds", "1", "--config", agentOn, "--data-dir", data}),
+      WaitExit(Spawn({pondrel, "--headless", "--fast", "--run-seconds", "1", "--config", agentOn, "--data-dir", data},
+                     {configHome}),
                60'000),
       0);
+  ASSERT_TRUE(std::filesystem::exists(entry));
+  EXPECT_THAT(ReadFile(entry), ::testing::HasSubstr("--reminder-agent --data-dir"));
+  if (std::system("command -v desktop-file-validate >/dev/null") == 0) {
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "'").c_str()), 0);
+  }
   ReminderStore store(data);
   ReminderState left = store.Load();
   ASSERT_TRUE(left.pending);
@@ -216,7 +225,7 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   // An agent whose clock is three seconds before the reminder's time takes over and shows it once.
   const pid_t agent = Spawn(
       {"faketime", "-f", LocalText(left.pending->fireAtUnix - 3), pondrel, "--reminder-agent", "--data-dir", data},
-      {"FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+      {"FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0", configHome});
   ASSERT_TRUE(server->WaitForNotifies(1, 20'000));
   for (int i = 0; i < 100 && store.RunningAgent() == firstAgent; ++i) usleep(10'000);
   EXPECT_NE(store.RunningAgent(), firstAgent);
@@ -225,6 +234,7 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   EXPECT_EQ(shown.body, left.pending->body);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(server->notifies().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(entry)) << "shown: nothing waits for a log-in any more";
 
   // Dismissed: the agent is done.
   server->EmitClosed(shown.id);

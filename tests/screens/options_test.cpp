@@ -99,6 +99,27 @@ TEST_F(OptionsTest, SwitchesToggleTheirStoredValue) {
   EXPECT_GE(ClickSounds(), 6);
 }
 
+// Unchosen, the display's scale decides; each press steps 100 -> 125 -> 150 -> 100 % for every text at once.
+TEST_F(OptionsTest, TextSizeFollowsTheDisplayUntilChosenThenCycles) {
+  setenv("GDK_SCALE", "2", 1);
+  Options::ApplyTextSize();
+  unsetenv("GDK_SCALE");
+  EXPECT_FLOAT_EQ(Text::scale(), 1.5f) << "a GDK_SCALE=2 desktop starts at 150 %";
+  Options::ApplyTextSize();
+  EXPECT_FLOAT_EQ(Text::scale(), 1.f);
+  OpenOptions();
+  EXPECT_EQ(OptionText("textSize/Label"), "Text size");
+  EXPECT_EQ(OptionText("textSize/Button1/Text"), "100%");
+  EXPECT_EQ(Tap("textSize"), "125%");
+  EXPECT_EQ(DataManager::TextSize, 125);
+  EXPECT_FLOAT_EQ(Text::scale(), 1.25f);
+  EXPECT_EQ(Tap("textSize"), "150%");
+  EXPECT_FLOAT_EQ(Text::scale(), 1.5f);
+  EXPECT_EQ(Tap("textSize"), "100%");
+  EXPECT_EQ(DataManager::TextSize, 100);
+  EXPECT_FLOAT_EQ(Text::scale(), 1.f);
+}
+
 TEST_F(OptionsTest, StoredChoicesOutsideTheirTablesShowAsNoneOrOffAndStepOnFromZero) {
   DataManager::SubstrateMax = 2;
   DataManager::substrate = 9;

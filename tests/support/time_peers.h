@@ -3,6 +3,7 @@
 // real chronyd serving time on a free port.
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -189,10 +191,19 @@ inline int ClosedTcpPort() {
 // chronyd serving its own clock on a free loopback port, without touching the machine's clock.
 class ChronyServer {
  public:
-  static bool Available() { return access("/usr/sbin/chronyd", X_OK) == 0; }
+  // scripts/setup --dev unpacks Debian's chronyd into the source tree rather than installing the package,
+  // which would replace the desktop's time service; PONDREL_CHRONYD names another one.
+  static std::string Binary() {
+    if (const char* env = getenv("PONDREL_CHRONYD"); env && *env) return env;
+#ifdef PONDREL_SOURCE_DIR
+    const std::string unpacked = PONDREL_SOURCE_DIR "/.cache/peers/chrony/usr/sbin/chronyd";
+    if (access(unpacked.c_str(), X_OK) == 0) return unpacked;
+#endif
+    return "/usr/sbin/chronyd";
+  }
+  static bool Available() { return access(Binary().c_str(), X_OK) == 0; }
 
   explicit ChronyServer(const std::string& dir) {
-    chmod(dir.c_str(), 0777);  // chronyd drops to its own user before it writes the drift file
     std::string error;
     UdpSocket probe;
     probe.Open(AF_INET, 100, 100, error, 0, "127.0.0.1");
@@ -200,13 +211,17 @@ class ChronyServer {
     probe.Close();
     const std::string conf = dir + "/chrony.conf";
     std::ofstream(conf) << "port " << port_ << "\nbindaddress 127.0.0.1\nallow 127.0.0.1\nlocal stratum 8\n"
-                        << "cmdport 0\npidfile " << dir << "/chronyd.pid\ndriftfile " << dir << "/chrony.drift\n";
+                        << "cmdport 0\nbindcmdaddress /\npidfile " << dir << "/chronyd.pid\ndriftfile " << dir << "/chrony.drift\n";
+    // Stay the user we are: the package's own user may not exist, and nothing here needs other rights.
+    const passwd* me = getpwuid(geteuid());
+    const std::string user = me ? me->pw_name : "root";
+    const std::string binary = Binary();
     pid_ = fork();
     if (pid_ == 0) {
       const int devnull = ::open("/dev/null", O_WRONLY);
       dup2(devnull, 1);
       dup2(devnull, 2);
-      execl("/usr/sbin/chronyd", "chronyd", "-x", "-d", "-f", conf.c_str(), static_cast<char*>(nullptr));
+      execl(binary.c_str(), "chronyd", "-x", "-d", "-u", user.c_str(), "-f", conf.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     // Serving once it answers a request with a usable time.

@@ -33,6 +33,16 @@ std::string Device::operatingSystem() const {
   return std::string(u.sysname) + " " + u.release;
 }
 
+float Device::displayScale() const {
+  const auto number = [](const char* name) {
+    const char* v = std::getenv(name);
+    const float f = v && *v ? std::strtof(v, nullptr) : 0.f;
+    return f > 0.f && f <= 8.f ? f : 1.f;
+  };
+  const float gdk = number("GDK_SCALE") * number("GDK_DPI_SCALE");
+  return gdk != 1.f ? gdk : number("QT_SCALE_FACTOR");
+}
+
 std::string Device::systemLanguage() const {
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* v = std::getenv(var);

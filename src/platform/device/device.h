@@ -23,6 +23,8 @@ class Device {
   virtual std::string systemLanguage() const;
   virtual NetworkReachability internetReachability() const;
   virtual bool isTablet() const { return false; }
+  // How much larger the desktop draws than 96 dpi (GDK_SCALE × GDK_DPI_SCALE, QT_SCALE_FACTOR); 1 when unsaid.
+  virtual float displayScale() const;
   // Applies Screen::sleepTimeout() (NeverSleep keeps the screen on).
   virtual void ApplySleepTimeout(int /*timeout*/) {}
   virtual std::string GetClipboard() const { return clipboard_; }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/bounded_file.h"
+#include "platform/device/key_map.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -105,6 +106,10 @@ bool InputScript::Parse(const std::string& text, std::vector<Event>& events, std
       e.text = std::string(rest);
       want = args;
       ok = e.kind == "type" || !e.text.empty();
+    } else if (e.kind == "key") {
+      want = 1;
+      ok = args == want && KeyMap::IsKnown(std::string(w.words[3]));
+      if (ok) e.text = std::string(w.words[3]);
     } else if (e.kind != "back" && e.kind != "background" && e.kind != "foreground") {
       return fail("unknown event '" + e.kind + "'");
     }
@@ -165,6 +170,8 @@ void InputScript::Fire(const Event& e) {
     if (target_.resize) target_.resize(static_cast<int>(e.x), static_cast<int>(e.y));
   } else if (e.kind == "type") {
     Input::TypeText(e.text);
+  } else if (e.kind == "key") {
+    KeyMap::Press(e.text);
   } else if (e.kind == "screenshot") {
     if (screenshotHandler_) {
       screenshotHandler_(e.text);

@@ -3,24 +3,12 @@
 #include <SDL.h>
 #include <sys/utsname.h>
 
+#include "platform/device/key_map.h"
 #include "platform/engine/application.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/screen.h"
 
-namespace {
-// A remembered position is used only if the title bar would land on a display that is there now.
-bool OnSomeDisplay(const SdlDevice::WindowDef& def) {
-  const int n = SDL_GetNumVideoDisplays();
-  for (int i = 0; i < n; ++i) {
-    SDL_Rect b;
-    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
-    if (def.x + 32 <= b.x + b.w && def.x + def.width - 32 >= b.x && def.y >= b.y && def.y + 32 <= b.y + b.h)
-      return true;
-  }
-  return false;
-}
-}  // namespace
 
 SdlDevice::SdlDevice(App* app) : app_(app) {}
 
@@ -51,13 +39,11 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D scene has its own off-screen depth buffer
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (def.hidden) flags |= SDL_WINDOW_HIDDEN;
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (def.x >= 0 && def.y >= 0 && OnSomeDisplay(def)) {
-    x = def.x;
-    y = def.y;
-  }
+  // A new window's position is its frame's: the window manager puts the frame's corner there.
+  const PixelRect placed = WindowPlacement::Place(def.width, def.height, def.hasPosition, def.x, def.y,
+                                                  usableDisplays(), WindowPlacement::kAssumedFrame);
   if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(def.title.c_str(), x, y, def.width, def.height, flags);
+  window_ = SDL_CreateWindow(def.title.c_str(), placed.x, placed.y, placed.w, placed.h, flags);
   if (!window_) {
     error = std::string("SDL window: ") + SDL_GetError();
     return false;
@@ -71,16 +57,25 @@ bool SdlDevice::Open(const WindowDef& def, std::string& error) {
   SDL_GL_SetSwapInterval(0);  // frames are paced by the App at the target frame rate
   SDL_StopTextInput();
   windowed_ = def;
+  windowed_.width = placed.w;
+  windowed_.height = placed.h;
   windowed_.fullscreen = false;
+  if (!def.fullscreen) KeepFrameOnDisplay();
   UpdateScreen();
   return true;
 }
 
 SdlDevice::WindowDef SdlDevice::geometry() const {
   WindowDef g = windowed_;
+  // Saved as the frame's position, the kind a new window opens at.
+  const FrameExtents f = frameExtents();
+  g.x -= f.left;
+  g.y -= f.top;
+  g.hasPosition = true;
   g.fullscreen = fullscreen();
   return g;
 }
+
 
 bool SdlDevice::fullscreen() const {
   return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -180,6 +175,20 @@ void SdlDevice::BeginFrame() {
         const SDL_Keycode key = e.key.keysym.sym;
         if (!e.key.repeat && (key == SDLK_ESCAPE || key == SDLK_AC_BACK)) Input::BackKey();
         if (!e.key.repeat && key == SDLK_F11) ToggleFullscreen();
+        // Focus keys repeat when held; Enter, Space and F press once.
+        const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        const char* name = key == SDLK_TAB      ? (shift ? "shift+tab" : "tab")
+                           : key == SDLK_UP     ? "up"
+                           : key == SDLK_DOWN   ? "down"
+                           : key == SDLK_LEFT   ? "left"
+                           : key == SDLK_RIGHT  ? "right"
+                           : !e.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER) ? "enter"
+                           : !e.key.repeat && key == SDLK_SPACE ? "space"
+                           : !e.key.repeat && key == SDLK_f && !(e.key.keysym.mod & KMOD_CTRL) ? "f"
+                                                                                                : nullptr;
+        // Typing into a field keeps its keys: Space and F are text there, Enter ends the edit.
+        if (name && !(SDL_IsTextInputActive() && std::string(name) != "tab" && std::string(name) != "shift+tab"))
+          KeyMap::Press(name);
         // Editing keys reach a focused input field as control characters in the typed text.
         if (key == SDLK_BACKSPACE) Input::TypeText("\b");
         if (!e.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) Input::TypeText("\r");
@@ -208,7 +217,14 @@ void SdlDevice::BeginFrame() {
             hidden_ = false;
             break;
           case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
-          case SDL_WINDOWEVENT_MOVED: UpdateScreen(); break;
+          case SDL_WINDOWEVENT_MOVED:
+            // The first move is the window manager framing the new window: now its frame can be measured.
+            if (!settled_ && !fullscreen()) {
+              settled_ = true;
+              KeepFrameOnDisplay();
+            }
+            UpdateScreen();
+            break;
           case SDL_WINDOWEVENT_MINIMIZED:
             // Only minimising sends the app to the background: an unfocused window stays a desk clock.
             minimised_ = true;

@@ -7,8 +7,10 @@
 // desktop unless ApplySleepTimeout asks to keep the screen on). F11 toggles fullscreen.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/device/device.h"
+#include "platform/device/window_placement.h"
 #include "platform/engine/app.h"
 
 struct SDL_Window;
@@ -19,12 +21,14 @@ class SdlDevice : public Device, public AppBackend {
     int width = 540, height = 960;
     std::string title = "Pondrel";
     bool hidden = false;
-    // Where the window was left last time; the default places it centred on the first display.
+    // Where the window's frame was left last time (WindowPlacement); without one it opens centred on the
+    // first display. Either way the window is made to fit the display's usable area.
     int x = -1, y = -1;
     bool fullscreen = false;
+    bool hasPosition = false;
   };
-  // The window's size and position in screen points (as it is outside fullscreen) and whether it fills
-  // the screen, for the next start.
+  // The window's size and its frame's position in screen points (as it is outside fullscreen) and whether
+  // it fills the screen, for the next start.
   WindowDef geometry() const;
 
   explicit SdlDevice(App* app);
@@ -45,6 +49,8 @@ class SdlDevice : public Device, public AppBackend {
   Vector2 WindowToRender(float x, float y) const { return ToRender(x, y); }
   // A new window size in points (an input script's rotation).
   void ResizeWindow(int width, int height);
+  // The window's icon: RGBA rows from the top.
+  void SetIcon(int width, int height, const std::vector<unsigned char>& rgba);
   // Restores a minimised window and raises it (a reminder was chosen).
   void BringToFront();
   std::string glRenderer() const;
@@ -65,6 +71,8 @@ class SdlDevice : public Device, public AppBackend {
   std::string operatingSystem() const override;
   std::string systemLanguage() const override;
   bool isTablet() const override { return tablet_; }
+  // The environment's scale, else the first display's dots per inch over 96 when they say HiDPI.
+  float displayScale() const override;
   void ApplySleepTimeout(int timeout) override;
   std::string GetClipboard() const override;
   void SetClipboard(const std::string& text) override;
@@ -84,6 +92,12 @@ class SdlDevice : public Device, public AppBackend {
 
  private:
   void UpdateScreen();
+  // The window manager's frame around the client area; zero while it is not known (or there is none).
+  FrameExtents frameExtents() const;
+  // The usable areas (without panels and docks) of the connected displays; none on off-screen drivers.
+  static std::vector<PixelRect> usableDisplays();
+  // Moves and shrinks the window once its real frame is known, so that all of it is on the display.
+  void KeepFrameOnDisplay();
   Vector2 ToRender(float windowX, float windowY) const;
 
   App* app_;
@@ -101,4 +115,5 @@ class SdlDevice : public Device, public AppBackend {
   WindowDef windowed_;       // the last size and position outside fullscreen
   long long fingerId_ = -1;  // the touch that drives the pointer
   bool sdlInit_ = false;
+  bool settled_ = false;  // the window manager has placed the window once
 };

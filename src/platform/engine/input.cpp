@@ -4,6 +4,7 @@ void Input::BeginFrame() {
   down_ = false;
   up_ = false;
   back_ = false;
+  nav_ = NavKey::None;
   scroll_ = 0;
   text_.clear();
   if (pendingUp_) {  // a press and release inside one frame: the release shows in the next frame
@@ -37,6 +38,7 @@ void Input::PointerUp(Vector2 p) {
 
 void Input::Reset() {
   down_ = up_ = held_ = back_ = pendingUp_ = false;
+  nav_ = NavKey::None;
   position_ = {0, 0};
   scroll_ = 0;
   text_.clear();

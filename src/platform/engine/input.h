@@ -5,6 +5,10 @@
 
 #include "platform/engine/math.h"
 
+// Keyboard navigation of the interface, one per frame: the device maps keys to these (Tab, Shift+Tab,
+// the arrows, Enter and Space); the UI toolkit's FocusManager acts on them.
+enum class NavKey { None, Next, Previous, Up, Down, Left, Right, Activate };
+
 class Input {
  public:
   static bool GetPointerDown() { return down_; }  // went down this frame
@@ -12,6 +16,7 @@ class Input {
   static bool GetPointer() { return held_; }      // is down
   static Vector2 pointerPosition() { return position_; }
   static bool GetBackKeyDown() { return back_; }
+  static NavKey navKey() { return nav_; }
   static float scrollDelta() { return scroll_; }
   // Text typed this frame (committed) and the IME composition in progress.
   static const std::string& inputString() { return text_; }
@@ -23,6 +28,7 @@ class Input {
   static void PointerMove(Vector2 renderPixels);
   static void PointerUp(Vector2 renderPixels);
   static void BackKey() { back_ = true; }
+  static void Navigate(NavKey key) { nav_ = key; }
   static void Scroll(float delta) { scroll_ += delta; }
   static void TypeText(const std::string& text) { text_ += text; }
   static void SetComposition(const std::string& text) { composition_ = text; }
@@ -33,5 +39,6 @@ class Input {
   static inline bool pendingUp_ = false;
   static inline Vector2 position_{0, 0};
   static inline float scroll_ = 0;
+  static inline NavKey nav_ = NavKey::None;
   static inline std::string text_, composition_;
 };

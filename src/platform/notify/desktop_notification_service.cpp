@@ -266,8 +266,13 @@ void DesktopNotificationService::SpawnAgent() {
   if (child > 0) waitpid(child, nullptr, 0);
   if (devNull >= 0) close(devNull);
   if (logFd >= 0) close(logFd);
-  if (child < 0)
+  if (child < 0) {
     Debug::LogWarning("Notifications: could not start the reminder agent");
-  else
-    Debug::Log("Notifications: reminder handed to the agent");
+    return;
+  }
+  Debug::Log("Notifications: reminder handed to the agent");
+  // A log-out before its time ends the agent; the next log-in starts it again while the reminder waits.
+  if (!config_.autostartFolder.empty() &&
+      !AutostartEntry::Install(config_.autostartFolder, command[0], config_.dataFolder))
+    Debug::LogWarning("Notifications: cannot write the autostart entry in " + config_.autostartFolder);
 }

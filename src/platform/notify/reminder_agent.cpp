@@ -78,6 +78,7 @@ int RunReminderAgent(const std::string& dataFolder) {
     now.pending.reset();
     if (id) now.shown.push_back(id);
     store.Save(now);
+    AutostartEntry::Remove(AutostartEntry::DefaultFolder());  // nothing waits for a log-in any more
     if (!id) {
       Say(error);
       return 1;

@@ -347,9 +347,37 @@ std::vector<uint8_t> GlRenderer::ReadFrame(int& width, int& height) const {
   return out;
 }
 
-bool GlRenderer::SaveFramePng(const std::string& path) const {
+bool GlRenderer::SaveFramePng(const std::string& path, int width, int height) const {
   int w = 0, h = 0;
-  const auto px = ReadFrame(w, h);
+  auto px = ReadFrame(w, h);
   if (px.empty()) return false;
+  if (width > 0 && height > 0 && (width != w || height != h)) {
+    // The picture the window shows: the frame scaled with the window's own linear blit.
+    const Impl& I = *impl_;
+    GLuint tex = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    std::vector<uint8_t> scaled(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, scaled.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    w = width;
+    h = height;
+    px.assign(scaled.size(), 255);
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+      for (size_t i = 0; i < row; ++i)
+        if (i % 4 != 3) px[y * row + i] = scaled[(h - 1 - y) * row + i];
+  }
   return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
 }

@@ -35,7 +35,8 @@ class GlRenderer : public AppBackend {
   void Invalidate();
   // The last rendered frame (render resolution) as RGBA rows from the top; empty before the first frame.
   std::vector<uint8_t> ReadFrame(int& width, int& height) const;
-  bool SaveFramePng(const std::string& path) const;
+  // At the frame's own size, or scaled to width x height as the window shows it.
+  bool SaveFramePng(const std::string& path, int width = 0, int height = 0) const;
 
   struct Stats {
     int drawCalls = 0;

@@ -9,6 +9,7 @@
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/focus_manager.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/pointer_handler.h"
 #include "platform/ui/scroll_rect.h"
@@ -45,6 +46,7 @@ PointerHandler* H(const Ref<Component>& r) {
 
 void EventSystem::Reset() {
   S() = State{};
+  FocusManager::Reset();
 }
 
 float EventSystem::dragThreshold() {
@@ -130,6 +132,7 @@ void EventSystem::ProcessFrame() {
     }
   }
   if (InputField* f = s.focus.Get()) f->ProcessTyping(Input::inputString(), Input::compositionString());
+  FocusManager::ProcessFrame();
 }
 
 GameObject* EventSystem::FindElement(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "platform/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/game_object.h"
@@ -12,16 +13,27 @@ const RichText& Text::parsed() {
 
 const TextLayout& Text::layout() {
   const Rect r = rectTransform() ? rectTransform()->rect() : Rect{};
-  TextLayoutParams p{fontSize, lineSpacing, alignment, wrap, r.width, r.height};
+  const float request = fontSize * scale_;
+  TextLayoutParams p{request, lineSpacing, alignment, wrap, r.width, r.height};
   Font& f = Font::Default();
   const bool textSame = valid_ && laidText_ == text && laidRich_ == richText;
-  if (textSame && p.fontSize == laidParams_.fontSize && p.lineSpacing == laidParams_.lineSpacing &&
+  if (textSame && request == laidRequest_ && p.lineSpacing == laidParams_.lineSpacing &&
       p.alignment == laidParams_.alignment && p.wrap == laidParams_.wrap && p.width == laidParams_.width &&
       p.height == laidParams_.height) {
     return layout_;
   }
   if (!textSame) ParseRichText(text, richText, rich_);
   LayoutText(f, rich_, p, layout_);
+  // Larger text reflows inside its rect; where it cannot, it steps back toward its own size.
+  const auto overflows = [&] {
+    return r.width > 0 && r.height > 0 &&
+           (layout_.contentHeight > r.height + 0.5f || layout_.contentWidth > r.width + 0.5f);
+  };
+  while (p.fontSize > fontSize && overflows()) {
+    p.fontSize = std::max(fontSize, p.fontSize - fontSize * 0.05f);
+    LayoutText(f, rich_, p, layout_);
+  }
+  laidRequest_ = request;
   laidText_ = text;
   laidRich_ = richText;
   laidParams_ = p;

@@ -10,6 +10,11 @@
 
 class Text : public Graphic {
  public:
+  // The player's text size for every text (1, 1.25 or 1.5). A text is drawn that much larger where its rect
+  // holds it; one that would overflow is laid out smaller again, down to its own size, so nothing clips.
+  static float scale() { return scale_; }
+  static void SetScale(float s) { scale_ = s < 1 ? 1 : s; }
+
   std::string text;
   float fontSize = 40;
   TextAnchor alignment = TextAnchor::UpperLeft;
@@ -35,4 +40,6 @@ class Text : public Graphic {
   TextLayoutParams laidParams_{};
   bool laidRich_ = true;
   bool valid_ = false;
+  float laidRequest_ = 0;  // fontSize × scale the layout was made for
+  static inline float scale_ = 1;
 };
