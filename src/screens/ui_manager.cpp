@@ -147,6 +147,7 @@ void UIManager::RunStartUp() {
 
 void UIManager::CheckStoredValues() {
   // An edited or damaged save: a phase past the end counts as the end, one before the start as a new save.
+  SaveBatch batch;
   const int phase = DataManager::tutorial_status.Get();
   if (phase < P0_INTRO_MESSAGE || phase > P3_END) {
     Debug::LogWarning("UIManager: stored tutorial_status " + std::to_string(phase) + " is out of range");
@@ -235,6 +236,7 @@ std::string UIManager::FormatStatus(int& c, int& s) const {
 }
 
 void UIManager::StatusAndPrompts() {
+  DataManager::SatietyRate::HoldAutoFeedFloor();
   int c = 0, s = 0;
   std::string line = FormatStatus(c, s);
   if (Text* t = statsText.Get(); t && t->text != line) t->text = std::move(line);

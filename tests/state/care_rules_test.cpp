@@ -26,6 +26,8 @@ TEST_F(CareRulesTest, AutomaticFeedingHoldsSatietyAtEighty) {
   DataManager::AutoFeed = 2;
   DataManager::feed_date = now.AddHours(-30);
   EXPECT_EQ(int(DataManager::satiety_rate), 80);
+  EXPECT_EQ(Disk().LoadDateTime("feed_date", DateTime()), now.AddHours(-30));  // the read stores nothing
+  DataManager::SatietyRate::HoldAutoFeedFloor();
   // 20 x 0.48f is 9.5999994 hours in single precision: the date lands 2 ms short of 9.6 hours.
   const auto autoFed = [this] { return now.AddHours(-9.6).AddMilliseconds(2); };
   EXPECT_EQ(DataManager::feed_date.Get(), autoFed());
@@ -33,11 +35,18 @@ TEST_F(CareRulesTest, AutomaticFeedingHoldsSatietyAtEighty) {
   // Right after the move the rule itself reads 80 (single precision), then it falls again.
   EXPECT_EQ(int(DataManager::satiety_rate), 80);
   SetNow(now.AddHours(2));
-  EXPECT_EQ(int(DataManager::satiety_rate), 80);  // would be 76: moved again
+  EXPECT_EQ(int(DataManager::satiety_rate), 80);  // would be 76
+  DataManager::SatietyRate::HoldAutoFeedFloor();  // moved again
   EXPECT_EQ(DataManager::feed_date.Get(), autoFed());
   DataManager::feed_date = now.AddHours(-4.8);
+  DataManager::SatietyRate::HoldAutoFeedFloor();
   EXPECT_EQ(int(DataManager::satiety_rate), 90);  // above the floor nothing moves
   EXPECT_EQ(DataManager::feed_date.Get(), now.AddHours(-4.8));
+  // Switched off, the satiety falls from where it was last held.
+  DataManager::feed_date = now.AddHours(-40);
+  DataManager::SatietyRate::HoldAutoFeedFloor();
+  DataManager::AutoFeed = 1;
+  EXPECT_EQ(int(DataManager::satiety_rate), 80);
 }
 
 TEST_F(CareRulesTest, EatingMovesTheFeedDateAndRestartsGrowthOfAStarvingTank) {
