@@ -1,8 +1,10 @@
 #include "clock/time_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -322,11 +324,24 @@ TEST_F(TimeServerTest, DestroyedWhileRequestingDoesNotWaitForTheNetwork) {
 
 TEST_F(TimeServerTest, AFailingStoreDuringTheSyncStillFinishesIt) {
   ScriptedNtpPeer peer(Answer(NTP_RECENT, 1u << 31));
-  // The store's temporary file is taken by a folder: reads work, every store fails.
-  std::filesystem::create_directory(app.dataDir() + "/PondrelData.svk.tmp");
-  Build({peer.address(), peer.address()});
-  app.Step(2);
-  Finish();
+  // A file size limit of one byte while the sync runs: reads work, every store fails (EFBIG).
+  struct TinyFiles {
+    TinyFiles() {
+      signal(SIGXFSZ, SIG_IGN);
+      getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit tiny = saved;
+      tiny.rlim_cur = 1;
+      setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~TinyFiles() { setrlimit(RLIMIT_FSIZE, &saved); }
+    rlimit saved{};
+  };
+  {
+    TinyFiles tiny;
+    Build({peer.address(), peer.address()});
+    app.Step(2);
+    Finish();
+  }
   ASSERT_TRUE(TimeServer::succeeded);
   EXPECT_TRUE(app.Logged("PondrelData.svk"));  // reported through the log, where the save-error message listens
   EXPECT_FALSE(notice->activeSelf());
