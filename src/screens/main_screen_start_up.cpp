@@ -63,6 +63,7 @@ void MainScreenStartUp::RunStartUp() {
 }
 
 void MainScreenStartUp::CheckStoredValues() {
+  SaveBatch batch;
   // An edited or damaged save: a phase past the end counts as the end, one before the start as a new save.
   const int phase = DataManager::tutorial_status.Get();
   if (phase < P0_INTRO_MESSAGE || phase > P3_END) {

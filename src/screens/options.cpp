@@ -296,7 +296,11 @@ void Options::OnClickDate() {
 }
 
 void Options::OnClickAutoFeed() {
-  DataManager::AutoFeed = DataManager::AutoFeed == 2 ? 1 : 2;
+  {
+    SaveBatch batch;  // switched off, the satiety falls from the floor it was held at
+    DataManager::satiety_rate.StoreAutoFeedFloor();
+    DataManager::AutoFeed = DataManager::AutoFeed == 2 ? 1 : 2;
+  }
   SetAutoFeedText();
   ClickSound();
 }

@@ -183,9 +183,13 @@ void AdMobControl::OnEndReward(bool normal) {
 }
 
 void AdMobControl::CountRewardedVideo() {
-  if (ServicesHooks::showRewardEarnedPopup) ServicesHooks::showRewardEarnedPopup();
-  const int32_t count = DataManager::reward_watch_count + 1;
-  DataManager::reward_watch_count = count;
+  int32_t count = 0;
+  {
+    SaveBatch batch;  // the reward's gold and the count are one change
+    if (ServicesHooks::showRewardEarnedPopup) ServicesHooks::showRewardEarnedPopup();
+    count = DataManager::reward_watch_count + 1;
+    DataManager::reward_watch_count = count;
+  }
   if (count == DataManager::RewardMaxCount) {
     AnalyticsManager::Log("DailyLimitReached", "day", std::to_string(static_cast<int32_t>(DataManager::day_count)));
   }

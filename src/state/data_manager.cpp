@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 
@@ -148,36 +149,25 @@ void DataManager::StartTime::Set(DateTime date) {
   sv::Save("start_time", date);
 }
 
+bool DataManager::RewardWatchCount::ResetDue() {
+  if (!reward_watch_date.stored()) return true;
+  return TrustedTime::succeeded && CalendarDaysBetween(reward_watch_date.Get(), TrustedTime::currentDate()) > 0;
+}
+
 int32_t DataManager::RewardWatchCount::Get() const {
-  raw_.Get();
-  if (!TrustedTime::succeeded) return raw_.Get();
-  const DateTime now = TrustedTime::currentDate();
-  if (CalendarDaysBetween(reward_watch_date.Get(), now) > 0) {
-    // A new day. Each write sets memory before it stores, and each is tried on its own, so the reset holds in
-    // memory even when the disk fails. A failing disk is ignored here, but an unreadable file must still
-    // reach the save-error message.
-    auto ignoringDiskErrors = [](auto&& store) {
-      try {
-        store();
-      } catch (const SaveFileError& e) {
-        if (e.unreadable()) Debug::LogException(e);
-      }
-    };
-    ignoringDiskErrors([&] { raw_.Set(0); });
-    ignoringDiskErrors([&] { reward_watch_date.Set(now); });
-  }
-  return raw_.Get();
+  return ResetDue() ? 0 : raw_.Get();
+}
+
+void DataManager::RewardWatchCount::Set(int32_t v) {
+  SaveBatch batch;
+  reward_watch_date.Set(ResetDue() ? TrustedTime::currentDate() : reward_watch_date.Get());
+  raw_.Set(v);
 }
 
 DateTime DataManager::RewardWatchDate::Get() const {
   if (!loaded_) {
-    if (sv::Exists("reward_watch_date")) {
-      value_ = sv::Store().LoadDateTime("reward_watch_date", DateTime());
-    } else {
-      value_ = TrustedTime::currentDate();
-      sv::Save("reward_watch_date", value_);
-      reward_watch_count.raw_.Set(0);
-    }
+    stored_ = sv::Exists("reward_watch_date");
+    value_ = sv::Store().LoadDateTime("reward_watch_date", TrustedTime::currentDate());
     loaded_ = true;
   }
   return value_;
@@ -185,6 +175,7 @@ DateTime DataManager::RewardWatchDate::Get() const {
 
 void DataManager::RewardWatchDate::Set(DateTime date) {
   value_ = date;
+  stored_ = true;
   loaded_ = true;
   sv::Save("reward_watch_date", date);
 }
@@ -280,6 +271,7 @@ void DataManager::SatietyRate::StoreAutoFeedFloor() const {
 void DataManager::SatietyRate::Set(int32_t v) {
   v = std::clamp(v, 0, 100);
   if (v == 0) return;
+  SaveBatch batch;  // the meal and the restarted growth clock are one change
   StoreAutoFeedFloor();
   // A starving tank restarts its growth clock when the fish eat again.
   if (Get() == 0) grow_date = TrustedTime::currentDate();
@@ -301,40 +293,6 @@ bool DataManager::CanGetCleanUpBonus() {
 
 bool DataManager::CanGetFeedBonus() {
   return CalendarDaysBetween(feed_bonus_date.Get(), TrustedTime::currentDate()) >= 1 && TrustedTime::succeeded;
-}
-
-// ---- catalogue --------------------------------------------------------------------------------------------
-
-namespace {
-template <size_t N>
-int32_t NextPrice(const int32_t (&list)[N], int32_t bought, const char* misuse) {
-  PONDREL_ASSERT(bought < static_cast<int32_t>(N), misuse);
-  // A counter below 0 (possible in an edited file) offers the first item.
-  return list[static_cast<size_t>(std::max(bought, 0))];
-}
-}  // namespace
-
-int32_t DataManager::GetFishPrice(int32_t id) {
-  PONDREL_ASSERT(id >= 0 && id < FISH_TYPE_NUM, "GetFishPrice takes a fish id 0..FISH_TYPE_NUM-1.");
-  return BASE_PRICE_LIST[static_cast<size_t>(id)] + 500 * static_cast<int32_t>(player_fish_list.size());
-}
-
-int32_t DataManager::GetSellPrice(int32_t id) {
-  PONDREL_ASSERT(id >= 0 && id < FISH_TYPE_NUM, "GetSellPrice takes a fish id 0..FISH_TYPE_NUM-1.");
-  return BASE_PRICE_LIST[static_cast<size_t>(id)] - 500;
-}
-
-int32_t DataManager::GetSubstratePrice() {
-  return NextPrice(SUBSTRATE_PRICE_LIST, SubstrateMax,
-                   "Every substrate is bought: ask for the price only while SubstrateMax < SUBSTRATE_NUM.");
-}
-
-int32_t DataManager::GetDecoPrice() {
-  return NextPrice(DECO_PRICE_LIST, DecoMax, "Every ornament is bought: ask only while DecoMax < DECO_NUM.");
-}
-
-int32_t DataManager::GetPlantPrice() {
-  return NextPrice(PLANT_PRICE_LIST, PlantMax, "Every plant is bought: ask only while PlantMax < PLANT_NUM.");
 }
 
 // ---- fish list and file -----------------------------------------------------------------------------------
@@ -367,6 +325,14 @@ void DataManager::SavePlayerFishList() {
 void DataManager::Open(const std::string& folder) {
   Reset();
   sv::openFile = std::make_unique<SaveFile>(folder + "/" + SAVE_FILE_NAME);
+  // One line before and one after each rewrite: a log cut off by a crash tells what the file must hold.
+  sv::openFile->SetRewriteObserver([](bool done, const std::vector<std::string>& keys, uint64_t digest) {
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "#%016llx", static_cast<unsigned long long>(digest));
+    std::string line = done ? "saved: " : "saving ";
+    for (size_t i = 0; done && i < keys.size(); ++i) line += (i ? "," : "") + keys[i];
+    Debug::Log(line + (done ? " " : "") + hex);
+  });
 }
 
 DataManager::SaveProblem DataManager::CheckSaveAtStart() {

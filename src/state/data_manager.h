@@ -84,13 +84,14 @@ class DataManager {
     LoadedFlag loaded_;
   };
 
-  // reward_watch_count: every read first applies the daily reset (with a synchronised clock, a count from an
-  // earlier calendar day becomes 0, stored together with today's reward_watch_date).
+  // reward_watch_count: with a synchronised clock, a count from an earlier calendar day reads as 0, and so
+  // does a count without a stored reward_watch_date. Reads store nothing; a write stores the count with the
+  // day it counts in reward_watch_date.
   class RewardWatchCount : public ValueObject {
    public:
     int32_t Get() const;
     operator int32_t() const { return Get(); }
-    void Set(int32_t v) { raw_.Set(v); }
+    void Set(int32_t v);
     RewardWatchCount& operator=(int32_t v) {
       Set(v);
       return *this;
@@ -101,11 +102,11 @@ class DataManager {
     }
 
    private:
-    friend class DataManager;
+    static bool ResetDue();
     mutable StoredValue<int32_t> raw_{"reward_watch_count", 0};
   };
 
-  // reward_watch_date: with no key, the first read stores currentDate and a reward_watch_count of 0.
+  // reward_watch_date: with no key, currentDate at the first read (held; stored with the first count written).
   class RewardWatchDate : public ValueObject {
    public:
     DateTime Get() const;
@@ -115,9 +116,11 @@ class DataManager {
       Set(date);
       return *this;
     }
+    bool stored() const { return Get(), stored_; }
 
    private:
     mutable DateTime value_;
+    mutable bool stored_ = false;
     LoadedFlag loaded_;
   };
 

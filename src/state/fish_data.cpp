@@ -84,6 +84,7 @@ float FishData::CheckGrowUp(bool showPopup) {
   if (x <= 0) return 0;
   for (const auto& fish : DataManager::player_fish_list) fish->ExecuteGrowUp();
   CheckSize();
+  SaveBatch batch;  // the grown sizes and the date they grew to are one change
   DataManager::SavePlayerFishList();
   DataManager::grow_date = TrustedTime::currentDate();
   return showPopup ? x : 0;

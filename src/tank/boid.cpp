@@ -178,6 +178,8 @@ Vector3 Boid::CalcTowardsTarget() {
 void Boid::Eat(BoidTarget* target) {
   const bool covered = DataManager::isClockMode || AdMobControl::rewardShowing || CareRules::TankCovered();
   const bool food = target->gameObject()->name().find("Food") != std::string::npos;
+  // The meal that fills the fish up and the day's bonus it pays are one change of the save.
+  SaveBatch batch;
   // At least one fish is eating, even if the list was emptied under it (BiteGain counts it).
   const CareRules::Bite bite = CareRules::EatPellet(BoidsManager::fishCount, !covered && food);
   if (bite.counted) {

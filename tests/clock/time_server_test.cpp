@@ -1,7 +1,6 @@
 #include "clock/time_server.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -325,17 +324,24 @@ TEST_F(TimeServerTest, DestroyedWhileRequestingDoesNotWaitForTheNetwork) {
 
 TEST_F(TimeServerTest, AFailingStoreDuringTheSyncStillFinishesIt) {
   ScriptedNtpPeer peer(Answer(NTP_RECENT, 1u << 31));
-  // A file size limit of one byte: reads work, every store fails (EFBIG).
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit tiny = saved;
-  tiny.rlim_cur = 1;
-  setrlimit(RLIMIT_FSIZE, &tiny);
-  Build({peer.address(), peer.address()});
-  app.Step(2);
-  Finish();
-  setrlimit(RLIMIT_FSIZE, &saved);
+  // A file size limit of one byte while the sync runs: reads work, every store fails (EFBIG).
+  struct TinyFiles {
+    TinyFiles() {
+      signal(SIGXFSZ, SIG_IGN);
+      getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit tiny = saved;
+      tiny.rlim_cur = 1;
+      setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~TinyFiles() { setrlimit(RLIMIT_FSIZE, &saved); }
+    rlimit saved{};
+  };
+  {
+    TinyFiles tiny;
+    Build({peer.address(), peer.address()});
+    app.Step(2);
+    Finish();
+  }
   ASSERT_TRUE(TimeServer::succeeded);
   EXPECT_TRUE(app.Logged("PondrelData.svk"));  // reported through the log, where the save-error message listens
   EXPECT_FALSE(notice->activeSelf());

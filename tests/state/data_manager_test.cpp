@@ -2,6 +2,7 @@
 #include "state/fish_record.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,9 +147,10 @@ TEST_F(DataManagerTest, RewardCounterResetsOnANewDayOnlyWithASynchronisedClock) 
   EXPECT_EQ(int(DataManager::reward_watch_count), 3);  // device clock only: no reset
   Synchronise();
   EXPECT_EQ(int(DataManager::reward_watch_count), 0);
-  EXPECT_EQ(Disk().LoadInt("reward_watch_count", 9), 0);
-  EXPECT_EQ(Disk().LoadDateTime("reward_watch_date", DateTime()), now);
+  EXPECT_EQ(Disk().LoadInt("reward_watch_count", 9), 3);  // the read stores nothing; the next watch does
   DataManager::reward_watch_count += 1;
+  EXPECT_EQ(Disk().LoadInt("reward_watch_count", 9), 1);
+  EXPECT_EQ(Disk().LoadDateTime("reward_watch_date", DateTime()), now);
   SetNow(now.AddHours(11));  // 23:00 the same day
   EXPECT_EQ(int(DataManager::reward_watch_count), 1);
 }
@@ -171,12 +173,14 @@ TEST_F(DataManagerTest, RewardCounterResetHoldsInMemoryWhenTheDiskFails) {
   EXPECT_EQ(DataManager::reward_watch_date.Get(), now);
 }
 
-TEST_F(DataManagerTest, FirstReadOfRewardDateWithoutKeyStoresTodayAndZero) {
+TEST_F(DataManagerTest, RewardCountWithoutADateReadsZeroAndTheFirstWatchStoresToday) {
   SaveFile(SavePath()).SaveInt("reward_watch_count", 4);
   EXPECT_EQ(DataManager::reward_watch_date.Get(), now);
-  EXPECT_EQ(Disk().LoadDateTime("reward_watch_date", DateTime()), now);
-  EXPECT_EQ(Disk().LoadInt("reward_watch_count", 9), 0);
   EXPECT_EQ(int(DataManager::reward_watch_count), 0);
+  EXPECT_FALSE(Disk().KeyExists("reward_watch_date"));
+  DataManager::reward_watch_count += 1;
+  EXPECT_EQ(Disk().LoadDateTime("reward_watch_date", DateTime()), now);
+  EXPECT_EQ(Disk().LoadInt("reward_watch_count", 9), 1);
 }
 
 TEST_F(DataManagerTest, FishListIsStoredOnlyOnRequest) {
@@ -289,7 +293,7 @@ TEST_F(DataManagerTest, ValuesStoredByOneRunAreReadByTheNext) {
   EXPECT_EQ(DataManager::player_fish_list[1]->fish_type_id, 0);
 }
 
-// The daily reset never throws; a file that turned unreadable is still reported for the save-error message.
+// The daily reset never throws; a file that turned unreadable is reported by the next watch's write.
 TEST_F(DataManagerTest, RewardResetSurvivesAnUnreadableFile) {
   DataManager::reward_watch_count = 5;
   DataManager::reward_watch_date = now.AddDays(-1);
@@ -298,5 +302,73 @@ TEST_F(DataManagerTest, RewardResetSurvivesAnUnreadableFile) {
   int count = -1;
   EXPECT_NO_THROW(count = DataManager::reward_watch_count);
   EXPECT_EQ(count, 0);
-  EXPECT_TRUE(app.Logged("SaveFileError: PondrelData.svk"));
+  try {
+    DataManager::reward_watch_count += 1;
+    ADD_FAILURE() << "the write over an unreadable file went through";
+  } catch (const SaveFileError& e) {
+    EXPECT_TRUE(e.unreadable());
+  }
+  // Kept aside as it was, not written over.
+  int kept = 0;
+  for (const auto& f : fs::directory_iterator(app.dataDir()))
+    kept += f.path().filename().string().rfind("PondrelData.svk.corrupt-", 0) == 0 && ReadFile(f.path()) == "{broken";
+  EXPECT_EQ(kept, 1);
+}
+
+// Reading what the status panel, the shop and the reminders read leaves the file as it was: the same bytes, the
+// same inode and modification time. Each case is a file the old reads rewrote.
+TEST_F(DataManagerTest, ReadsLeaveTheSaveFileUntouched) {
+  struct Case {
+    const char* name;
+    void (*prepare)(SaveFile&, DateTime now);
+    int (*read)();
+    int expected;
+  };
+  const Case cases[] = {
+      {"satiety held at the automatic feeding floor",
+       [](SaveFile& f, DateTime now) {
+         f.SaveInt("AutoFeed", 2);
+         f.SaveDateTime("feed_date", now.AddHours(-30));
+       },
+       [] { return int(DataManager::satiety_rate); }, 80},
+      {"a reward count of yesterday",
+       [](SaveFile& f, DateTime now) {
+         f.SaveInt("reward_watch_count", 7);
+         f.SaveDateTime("reward_watch_date", now.AddDays(-1));
+       },
+       [] { return int(DataManager::reward_watch_count); }, 0},
+      {"a reward count without its date", [](SaveFile& f, DateTime) { f.SaveInt("reward_watch_count", 7); },
+       [] { return int(DataManager::reward_watch_count) + int(DataManager::reward_watch_date.Get().Year() > 2000); },
+       1},
+      {"every other value of a one-key file", [](SaveFile& f, DateTime) { f.SaveInt("UserGold", 10); },
+       [] {
+         return DataManager::cleanliness + DataManager::day_count + DataManager::satiety_rate +
+                int(DataManager::start_time.Get().Year() > 2000) + int(DataManager::CanGetFeedBonus()) +
+                int(DataManager::CanGetCleanUpBonus()) + int(DataManager::player_fish_list.size()) +
+                int(DataManager::language.Get().size()) + int(DataManager::transferCode.Get().size());
+       },
+       50 + 1 + 50 + 1 + 1 + 1 + 0 + 2 + 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(SavePath());
+    {
+      SaveFile file(SavePath());
+      c.prepare(file, now);
+    }
+    DataManager::Open(app.dataDir());
+    Synchronise();
+    struct stat before{};
+    ASSERT_EQ(stat(SavePath().c_str(), &before), 0);
+    const std::string bytes = ReadFile(SavePath());
+    usleep(20000);  // a rewrite now would show in the modification time
+    EXPECT_EQ(c.read(), c.expected);
+    EXPECT_EQ(c.read(), c.expected);
+    struct stat after{};
+    ASSERT_EQ(stat(SavePath().c_str(), &after), 0);
+    EXPECT_EQ(ReadFile(SavePath()), bytes);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  }
 }

@@ -9,6 +9,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
+#include "state/trusted_time.h"
+#include "platform/engine/time.h"
 #include "state/care_rules.h"
 #include "tank/fish_builder.h"
 #include "tank/fish_type.h"
@@ -78,6 +80,23 @@ TEST_F(FeedingTest, SatietyReachesAHundredOnlyWithTheTankUncovered) {
     EXPECT_EQ(feedBonus, c.popups);
     EXPECT_FALSE(b->Target);
   }
+}
+
+// The pellet that fills the fish up and the day's feeding bonus it pays are one rewrite of the save: a crash
+// cannot leave full fish with the day's bonus unpaid.
+TEST_F(FeedingTest, TheFillingMealAndItsBonusAreOneRewrite) {
+  TrustedTime::succeeded = true;
+  TrustedTime::ntpDate = DateTime::Now();
+  TrustedTime::rcvAppDate = static_cast<float>(Time::realtimeSinceStartup());
+  TankHooks::showFeedBonus = [] { CareRules::ClaimFeedBonus(); };
+  Boid* b = PlaceFish(centre, {0, 0, 1});
+  DataManager::satiety_rate = 85;
+  const int gold = DataManager::UserGold;
+  const int rewrites = app.CountLogged("saved: ");
+  EatNow(b, DropFood(centre, true));
+  EXPECT_EQ(DataManager::UserGold, gold + CareRules::BONUS_GOLD);
+  EXPECT_EQ(app.CountLogged("saved: "), rewrites + 1);
+  EXPECT_TRUE(app.Logged("saved: feed_date,feed_bonus_date,UserGold #"));
 }
 
 TEST_F(FeedingTest, AnEmptiedFishListStillGivesTheGainOfOneFish) {

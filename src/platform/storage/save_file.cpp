@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -275,6 +276,7 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
   entry["__type"] = typeName;
   entry["value"] = std::move(value);
   doc.root[key] = std::move(entry);
+  if (std::find(changed_.begin(), changed_.end(), key) == changed_.end()) changed_.push_back(key);
   if (held_) return;
   if (batchDepth_ > 0) {
     batchDirty_ = true;
@@ -285,9 +287,15 @@ void SaveFile::Store(const std::string& key, const char* typeName, Json value) {
 
 void SaveFile::Flush() {
   Doc& doc = *doc_;
+  // Text that is not valid UTF-8 is written with replacement characters rather than failing the store.
+  const std::string bytes = doc.root.dump(-1, ' ', false, Json::error_handler_t::replace);
+  uint64_t digest = 14695981039346656037ull;
+  for (const unsigned char b : bytes) digest = (digest ^ b) * 1099511628211ull;
+  if (observer_) observer_(false, changed_, digest);
+  const std::vector<std::string> keys = std::move(changed_);
+  changed_.clear();
   try {
-    // Text that is not valid UTF-8 is written with replacement characters rather than failing the store.
-    WriteAtomically(path_, doc.root.dump(-1, ' ', false, Json::error_handler_t::replace));
+    WriteAtomically(path_, bytes);
   } catch (...) {
     doc.valid = false;  // memory ran ahead of the disk: read the file again next time
     throw;
@@ -297,6 +305,7 @@ void SaveFile::Flush() {
   doc.identity = StatFile(path_, error, errnum);
   doc.valid = doc.identity.has_value();
   doc.storedSince = true;
+  if (observer_) observer_(true, keys, digest);
 }
 
 void SaveFile::SaveInt(const std::string& key, int32_t value) {
@@ -333,8 +342,12 @@ void SaveFile::SaveList(const std::string& key, size_t count, const std::functio
 }
 
 void SaveFile::BeginBatch() {
-  if (batchDepth_++ > 0) return;
-  if (!held_) Document();  // the batch starts from the file as it is
+  if (batchDepth_ > 0) {
+    ++batchDepth_;
+    return;
+  }
+  if (!held_) Document();  // the batch starts from the file as it is (counted after: memory is not yet the truth)
+  ++batchDepth_;
   doc_->batchStart = doc_->root;
   batchDirty_ = false;
 }
@@ -351,6 +364,7 @@ void SaveFile::RollbackBatch() {
   if (batchDepth_ == 0) return;
   batchDepth_ = 0;
   batchDirty_ = false;
+  changed_.clear();
   doc_->root = std::move(doc_->batchStart);
   doc_->batchStart = Json();
   if (!doc_->root.is_object()) doc_->root = Json::object();

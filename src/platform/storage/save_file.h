@@ -127,6 +127,11 @@ class SaveFile {
   void RollbackBatch();
   int batchDepth() const { return batchDepth_; }
 
+  // Told of every rewrite: before it (done false) and once it is on disk (done true), with the keys stored
+  // since the last rewrite and a digest of the bytes written (64-bit FNV-1a).
+  using RewriteObserver = std::function<void(bool done, const std::vector<std::string>& keys, uint64_t digest)>;
+  void SetRewriteObserver(RewriteObserver observer) { observer_ = std::move(observer); }
+
   // Removes the file; a missing file is fine.
   void DeleteFile();
 
@@ -177,4 +182,6 @@ class SaveFile {
   bool held_ = false;
   int batchDepth_ = 0;
   bool batchDirty_ = false;
+  std::vector<std::string> changed_;  // keys stored since the last rewrite
+  RewriteObserver observer_;
 };
