@@ -4,6 +4,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/ui/font.h"
+#include "platform/ui/text_fitter.h"
 
 const RichText& Text::parsed() {
   layout();
@@ -13,18 +14,24 @@ const RichText& Text::parsed() {
 const TextLayout& Text::layout() {
   const Rect r = rectTransform() ? rectTransform()->rect() : Rect{};
   TextLayoutParams p{fontSize, lineSpacing, alignment, wrap, r.width, r.height};
+  p.markupSize = markupSize;
+  p.shrinkLongWords = shrinkLongWords;
+  p.code = code;
   Font& f = Font::Default();
   const bool textSame = valid_ && laidText_ == text && laidRich_ == richText;
-  if (textSame && p.fontSize == laidParams_.fontSize && p.lineSpacing == laidParams_.lineSpacing &&
-      p.alignment == laidParams_.alignment && p.wrap == laidParams_.wrap && p.width == laidParams_.width &&
-      p.height == laidParams_.height) {
-    return layout_;
-  }
+  if (textSame && p == laidParams_ && bestFit == laidFit_ && minFontSize == laidMin_) return layout_;
   if (!textSame) ParseRichText(text, richText, rich_);
-  LayoutText(f, rich_, p, layout_);
+  if (bestFit) {
+    fittedScale_ = TextFitter::Fit(f, rich_, p, minFontSize > 0 ? minFontSize : fontSize * 0.6f, layout_);
+  } else {
+    fittedScale_ = 1;
+    LayoutText(f, rich_, p, layout_);
+  }
   laidText_ = text;
   laidRich_ = richText;
   laidParams_ = p;
+  laidFit_ = bestFit;
+  laidMin_ = minFontSize;
   valid_ = true;
   return layout_;
 }
@@ -35,6 +42,7 @@ float Text::preferredWidth() {
   layout();
   TextLayoutParams p = laidParams_;
   p.wrap = false;
+  p.scale = fittedScale_;
   LayoutText(Font::Default(), rich_, p, unwrapped);
   return unwrapped.contentWidth;
 }
@@ -52,7 +60,7 @@ void Text::Populate(const UiPaint& paint) {
   for (const LaidGlyph& g : l.glyphs) {
     const int px = static_cast<int>(std::lround(g.size * paint.pixelsPerUnit));
     if (px <= 0) continue;
-    const AtlasGlyph& ag = f.Glyph(g.cp, px, g.bold);
+    const AtlasGlyph& ag = f.Glyph(g.cp, px, g.bold, g.code);
     if (!ag.drawable) continue;
     Vector2 pen = paint.Map(origin + Vector2(g.x, g.y));
     if (paint.axisAligned) pen = {std::round(pen.x), std::round(pen.y)};
