@@ -1,5 +1,6 @@
 #include "app/game_hooks.h"
 
+#include "app/text_hooks.h"
 #include "clock/growth_hooks.h"
 #include "clock/time_server.h"
 #include "cloud/data_transfer_popup.h"
@@ -17,6 +18,7 @@
 #include "tank/tank_hooks.h"
 
 void InstallGameHooks() {
+  InstallTextHooks();
   TimeServer::startUpDone = [] { return UIManager::IsInited(); };
   growth_hooks::announceGrowth = [](float mm) { UIManager::showGlowSizeFlag = mm; };
   FishData::resizeFishBody = [](GameObject* body, float scale) {

@@ -136,6 +136,30 @@ constexpr TextRow kTextRows[] = {
      "データを復元しました。\nアプリをいったん終了してください。\n\n<color=#707070>（コードは再使用できません）</"
      "color>",
      "The restoration is complete.\nPlease quit and restart the app.\n\n<color=#707070>(The code is expired.)</color>"},
+    {TextType::ReviewRate, "評価する", "Rate Pondrel"},
+    {TextType::ReviewLater, "あとで", "Not now"},
+    {TextType::VideoTitle, "Pondrelの金魚たち", "The goldfish of Pondrel"},
+    {TextType::VideoVariety, "{1}品種中 {0}番目", "variety {0} of {1}"},
+    {TextType::VideoRewardIn, "あと{0}秒で報酬", "Reward in {0} s"},
+    {TextType::VideoRewardEarned, "報酬を獲得　{0}秒後に閉じます", "Reward earned · closes in {0}"},
+    {TextType::VideoAdLabel, "広告 · {0}", "Ad · {0}"},
+    {TextType::AdNetworkPrimary, "メイン広告ネットワーク", "primary network"},
+    {TextType::AdNetworkAlternate, "予備の広告ネットワーク", "alternate network"},
+    {TextType::TransferNetworkFailed, "サーバーとの通信に失敗しました。\nネットワーク接続をご確認のうえ\nもう一度お試しください。",
+     "The connection to the server failed.\nPlease check your network connection\nand try again."},
+    {TextType::TransferServerFailed, "サーバーでエラーが発生しました。\nしばらくしてから\nもう一度お試しください。",
+     "The server could not finish the request.\nPlease try again later."},
+    {TextType::TransferCodeFailed, "引き継ぎコードを取得できませんでした。\nしばらくしてから\nもう一度お試しください。",
+     "Could not get a transfer code.\nPlease try again later."},
+    {TextType::TransferInvalidCode, "引き継ぎコードが正しくありません。\nご確認ください。",
+     "The code is not valid.\nCheck if the code is correct."},
+    {TextType::TransferSaveUnreadable, "データを読み込めないため\nバックアップできません。",
+     "The app data cannot be read,\nso it cannot be backed up."},
+    {TextType::TransferSaveUnwritable, "データを書き込めないため\n復元できません。",
+     "The app data cannot be written,\nso the backup cannot be restored."},
+    {TextType::BatteryCharging, "充電中", "Charging"},
+    {TextType::LinkNotOpened, "リンクを開けませんでした。\n<size=30>{0}</size>",
+     "The link could not be opened.\n<size=30>{0}</size>"},
 };
 
 constexpr bool RowsFollowTextType() {
@@ -143,7 +167,7 @@ constexpr bool RowsFollowTextType() {
     if (static_cast<size_t>(kTextRows[i].id) != i) return false;
   return true;
 }
-static_assert(std::size(kTextRows) == static_cast<size_t>(TextType::RestoreCompleted) + 1,
+static_assert(std::size(kTextRows) == static_cast<size_t>(TextType::LinkNotOpened) + 1,
               "TextType and kTextRows must list the same ids");
 static_assert(RowsFollowTextType(), "kTextRows must be in TextType order: the table is indexed by the id");
 

@@ -159,7 +159,7 @@ TEST_F(PopupTest, ShowReplacesAnOpenPopupAndForgetsItsThumbnail) {
   popup->Show(
       0, nullptr, [&](CLOSE_TYPE) { ++firstEnded; }, false, false, 676);
   popup->SetThumbnail(pic, 10, 20, 200, 150);
-  GameObject* thumb = Element("window/thumbnail");
+  GameObject* thumb = Element("window/picture/thumbnail");
   EXPECT_TRUE(thumb->activeSelf());
   EXPECT_EQ(thumb->rectTransform()->localPosition, Vector3(10, 20, 0));
   EXPECT_EQ(thumb->rectTransform()->sizeDelta, Vector2(200, 150));

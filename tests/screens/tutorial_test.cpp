@@ -133,5 +133,6 @@ TEST_F(NewSaveTest, TheChooserFitsItsPanelToARotation) {
   EXPECT_EQ(container->sizeDelta, Vector2(978, 1660));
   app.device().SetWindowSize(960, 540);
   app.Step(3);
-  EXPECT_EQ(container->sizeDelta, Vector2(978, 1080));
+  // Clear of the landscape screen's top and bottom edges, so the last row of fish stays in view.
+  EXPECT_EQ(container->sizeDelta, Vector2(978, 1000));
 }
