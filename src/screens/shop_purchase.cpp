@@ -16,9 +16,6 @@
 
 namespace {
 constexpr float kPopupHeight = 676;
-// The confirmation texts begin with three line breaks that leave room for the picture above the question;
-// in this popup that room is centred this far above the panel's middle.
-constexpr float kThumbnailLift = 165;
 
 Main* TankDressing() {
   UIManager* ui = UIManager::instance();
@@ -46,7 +43,7 @@ struct ItemKind {
   StoredValue<int32_t>& owned;
   StoredValue<int32_t>& chosen;
   void (Main::*apply)();
-  float x, y, w, h;  // thumbnail placement in the popup
+  float x, y, w, h;  // thumbnail placement in the popup's picture frame
 };
 
 void ShowItemConfirm(const ItemKind& kind, ShopPurchase::Callback callback, Sprite* thumb) {
@@ -57,7 +54,7 @@ void ShowItemConfirm(const ItemKind& kind, ShopPurchase::Callback callback, Spri
   }
   const std::string message = CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopItemConfirm), price);
   ShowConfirm(
-      message, thumb, kind.x, kind.y + kThumbnailLift, kind.w, kind.h, [kind, price, callback = std::move(callback)] {
+      message, thumb, kind.x, kind.y, kind.w, kind.h, [kind, price, callback = std::move(callback)] {
         DataManager::UserGold = DataManager::UserGold - price;
         // A negative counter from an edited file buys the first item, the one that was priced.
         const int32_t bought = std::max<int32_t>(kind.owned, 0) + 1;
@@ -79,7 +76,7 @@ void ShopPurchase::ShowPurchaseConfirmPopup(int32_t fish_id, Callback callback, 
   const std::string& name = LanguageHelper::GetFishName(fish_id);
   const std::string message =
       CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchaseConfirm), name, std::to_string(price));
-  ShowConfirm(message, thumbSprite, 0, posY + kThumbnailLift, 280, 200,
+  ShowConfirm(message, thumbSprite, 0, posY, 280, 200,
               [fish_id, price, callback = std::move(callback)] {
                 DataManager::UserGold = DataManager::UserGold - price;
                 auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
@@ -96,9 +93,9 @@ void ShopPurchase::ShowPurchaseConfirmPopup(int32_t fish_id, Callback callback, 
 }
 
 void ShopPurchase::ShowSubstrateConfirmPopup(Callback callback, Sprite* thumbSprite) {
-  // The substrate pictures are plain square tiles, shown like the other items' pictures.
+  // The substrate's tile, large and low, so that the frame shows a close-up of its gravel.
   ShowItemConfirm({&DataManager::GetSubstratePrice, DataManager::SubstrateMax, DataManager::substrate,
-                   &Main::UpdateSubstrate, 0, 0, 200, 200},
+                   &Main::UpdateSubstrate, 0, -365, 1024, 1024},
                   std::move(callback), thumbSprite);
 }
 
