@@ -103,6 +103,8 @@ Shop* ShopBuilder::Build(GameObject* canvas) {
   Text* rewardText = reward->GetComponentInChildren<Text>();
   rewardText->fontSize = kRewardCaptionSize;
   rewardText->wrap = true;
+  // The daily-limit thanks is written in four short lines: on this wide button two longer ones read better.
+  rewardText->joinLines = true;
   rewardText->rectTransform()->SetOffsetMin({kRewardCoinRoom, 10});
   rewardText->rectTransform()->SetOffsetMax({-30, -10});
   Image* coin = UiFactory::CreatePanel("coin", reward->gameObject(), {120, 120}, Color::White());

@@ -97,3 +97,25 @@ TEST(Font, CodeFaceIsMonospacedAndTellsZeroFromOh) {
   EXPECT_FLOAT_EQ(f.Advance(U'金', false, true), f.Advance(U'金', false, false));
 }
 }  // namespace
+
+namespace {
+// Short lines written for a narrow button become fewer, longer ones on a wide button, when that lets the
+// text be larger; breaks between Japanese characters join without a space.
+TEST(TextFitter, JoinsShortLinesWhenThatMakesTheTextLarger) {
+  TextLayoutParams p;
+  p.fontSize = 46;
+  p.width = 700;
+  p.height = 170;
+  p.alignment = TextAnchor::MiddleCenter;
+  TextLayout kept, joined;
+  const RichText thanks = ParseRichText("広告を見ていただき\nありがとうございます\nまた明日\nご覧ください");
+  const float keptScale = TextFitter::Fit(Font::Default(), thanks, p, 20, kept);
+  const float joinedScale = TextFitter::Fit(Font::Default(), thanks, p, 20, joined, true);
+  EXPECT_EQ(kept.lineCount, 4);
+  EXPECT_EQ(joined.lineCount, 2);
+  EXPECT_GT(joinedScale, keptScale + 0.2f);
+  EXPECT_EQ(EncodeUtf8(TextFitter::JoinLines(thanks, 0b101).chars), "広告を見ていただきありがとうございます\nまた明日ご覧ください");
+  // Other scripts join with a space; blank lines stay.
+  EXPECT_EQ(EncodeUtf8(TextFitter::JoinLines(ParseRichText("\nWatch a video\nad"), 0b11).chars), "\nWatch a video ad");
+}
+}  // namespace

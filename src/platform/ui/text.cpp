@@ -19,10 +19,12 @@ const TextLayout& Text::layout() {
   p.code = code;
   Font& f = Font::Default();
   const bool textSame = valid_ && laidText_ == text && laidRich_ == richText;
-  if (textSame && p == laidParams_ && bestFit == laidFit_ && minFontSize == laidMin_) return layout_;
+  if (textSame && p == laidParams_ && bestFit == laidFit_ && minFontSize == laidMin_ && joinLines == laidJoin_)
+    return layout_;
   if (!textSame) ParseRichText(text, richText, rich_);
   if (bestFit) {
-    fittedScale_ = TextFitter::Fit(f, rich_, p, minFontSize > 0 ? minFontSize : fontSize * 0.6f, layout_);
+    fittedScale_ =
+        TextFitter::Fit(f, rich_, p, minFontSize > 0 ? minFontSize : fontSize * 0.6f, layout_, joinLines);
   } else {
     fittedScale_ = 1;
     LayoutText(f, rich_, p, layout_);
@@ -31,6 +33,7 @@ const TextLayout& Text::layout() {
   laidRich_ = richText;
   laidParams_ = p;
   laidFit_ = bestFit;
+  laidJoin_ = joinLines;
   laidMin_ = minFontSize;
   valid_ = true;
   return layout_;

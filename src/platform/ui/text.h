@@ -24,6 +24,7 @@ class Text : public Graphic {
   float markupSize = 0;
   bool shrinkLongWords = false;  // a word wider than the rect is drawn smaller instead of broken
   bool code = false;             // the code face (monospaced) for the whole text
+  bool joinLines = false;        // with bestFit: short lines may be joined when that lets the text be larger
 
   // The scale the last layout chose (below 1 when bestFit shrank the text).
   float fittedScale() { return layout(), fittedScale_; }
@@ -45,7 +46,7 @@ class Text : public Graphic {
   std::string laidText_;
   TextLayoutParams laidParams_{};
   bool laidRich_ = true;
-  bool laidFit_ = false;
+  bool laidFit_ = false, laidJoin_ = false;
   float laidMin_ = 0, fittedScale_ = 1;
   bool valid_ = false;
 };
