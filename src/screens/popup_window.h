@@ -30,7 +30,7 @@ class PopupWindow : public SceneInstance<PopupWindow> {
 
   // The popup laid out as the last child of `canvas` (so it stays in front):
   //   PopupWindow (group) / backdrop, window (panel) / fill, picture (a frame) / thumbnail,
-//                                            Text, btnOK, btnCancel, btnReward (each / Text)
+  //                                            Text, btnOK, btnCancel, btnReward (each / Text)
   static PopupWindow* Create(GameObject* canvas);
 
   // The scene's elements; the scene builder wires them.

@@ -53,17 +53,16 @@ void ShowItemConfirm(const ItemKind& kind, ShopPurchase::Callback callback, Spri
     return;
   }
   const std::string message = CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopItemConfirm), price);
-  ShowConfirm(
-      message, thumb, kind.x, kind.y, kind.w, kind.h, [kind, price, callback = std::move(callback)] {
-        DataManager::UserGold = DataManager::UserGold - price;
-        // A negative counter from an edited file buys the first item, the one that was priced.
-        const int32_t bought = std::max<int32_t>(kind.owned, 0) + 1;
-        kind.owned = bought;
-        kind.chosen = bought;
-        if (Main* m = TankDressing()) (m->*kind.apply)();
-        UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopPurchasedItem), 0.3f, kPopupHeight, nullptr);
-        if (callback) callback();
-      });
+  ShowConfirm(message, thumb, kind.x, kind.y, kind.w, kind.h, [kind, price, callback = std::move(callback)] {
+    DataManager::UserGold = DataManager::UserGold - price;
+    // A negative counter from an edited file buys the first item, the one that was priced.
+    const int32_t bought = std::max<int32_t>(kind.owned, 0) + 1;
+    kind.owned = bought;
+    kind.chosen = bought;
+    if (Main* m = TankDressing()) (m->*kind.apply)();
+    UIManager::ShowMessage(LanguageHelper::GetText(TextType::ShopPurchasedItem), 0.3f, kPopupHeight, nullptr);
+    if (callback) callback();
+  });
 }
 }  // namespace
 
@@ -76,20 +75,19 @@ void ShopPurchase::ShowPurchaseConfirmPopup(int32_t fish_id, Callback callback, 
   const std::string& name = LanguageHelper::GetFishName(fish_id);
   const std::string message =
       CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchaseConfirm), name, std::to_string(price));
-  ShowConfirm(message, thumbSprite, 0, posY, 280, 200,
-              [fish_id, price, callback = std::move(callback)] {
-                DataManager::UserGold = DataManager::UserGold - price;
-                auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
-                if (Shop::createFishBody) Shop::createFishBody(fish);
-                FishData::CheckGrowUp(false);
-                // The growth check stores the list only when a fish grew; the new fish must be kept either way.
-                DataManager::SavePlayerFishList();
-                UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
-                                                               LanguageHelper::GetFishName(fish_id)),
-                                       0.3f, kPopupHeight, nullptr);
-                if (callback) callback();
-                AnalyticsManager::Log("BoughtFish", "message", std::to_string(fish_id));
-              });
+  ShowConfirm(message, thumbSprite, 0, posY, 280, 200, [fish_id, price, callback = std::move(callback)] {
+    DataManager::UserGold = DataManager::UserGold - price;
+    auto fish = DataManager::AddPlayerFish(fish_id, TimeServer::currentDate(), 1);
+    if (Shop::createFishBody) Shop::createFishBody(fish);
+    FishData::CheckGrowUp(false);
+    // The growth check stores the list only when a fish grew; the new fish must be kept either way.
+    DataManager::SavePlayerFishList();
+    UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchasedFish),
+                                                   LanguageHelper::GetFishName(fish_id)),
+                           0.3f, kPopupHeight, nullptr);
+    if (callback) callback();
+    AnalyticsManager::Log("BoughtFish", "message", std::to_string(fish_id));
+  });
 }
 
 void ShopPurchase::ShowSubstrateConfirmPopup(Callback callback, Sprite* thumbSprite) {

@@ -52,8 +52,8 @@ TEST_F(TransferTest, BackupOnOneDeviceRestoresOnAnotherAndTheCodeExpires) {
   const std::string code = DataManager::transferCode.Get();
   EXPECT_EQ(code.size(), 13u);
   // The code in the code face, on one line of the taller popup.
-  EXPECT_EQ(PopupText(), CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted),
-                                                 "<mono>" + code + "</mono>"));
+  EXPECT_EQ(PopupText(),
+            CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), "<mono>" + code + "</mono>"));
   EXPECT_EQ(OkCaption(), LanguageHelper::GetText(TextType::BtnCopy));
   EXPECT_GT(popup->window->sizeDelta.y, 676);
   app.Step();

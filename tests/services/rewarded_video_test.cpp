@@ -258,7 +258,8 @@ TEST_F(RewardedVideoTest, TheOverlaySpeaksThePlayersLanguage) {
     const char* variety;
     const char* earned;
   } cases[] = {
-      {"ja", "あと2秒で報酬", "とじる", "広告 · メイン広告ネットワーク", "31品種中 1番目", "報酬を獲得　3秒後に閉じます"},
+      {"ja", "あと2秒で報酬", "とじる", "広告 · メイン広告ネットワーク", "31品種中 1番目",
+       "報酬を獲得　3秒後に閉じます"},
       {"en", "Reward in 2 s", "Close", "Ad · primary network", "variety 1 of 31", "Reward earned · closes in 3"},
   };
   Start();

@@ -37,9 +37,9 @@ TEST(TextFitter, ShrinksThenWrapsIntoTheBox) {
     bool shrinks;  // expected to come out smaller than its size
   };
   const Case cases[] = {
-      {"Red&White Ryukin", 34, 266, 80, false, 24, 1, true},         // a chooser cell
-      {"リュウキン　赤白黒", 34, 266, 80, false, 24, 1, true},       //
-      {"Red Ryukin", 34, 266, 80, false, 24, 1, false},              // fits as it is
+      {"Red&White Ryukin", 34, 266, 80, false, 24, 1, true},               // a chooser cell
+      {"リュウキン　赤白黒", 34, 266, 80, false, 24, 1, true},             //
+      {"Red Ryukin", 34, 266, 80, false, 24, 1, false},                    // fits as it is
       {"Watch a video ad to get 200G", 52, 480, 140, false, 36, 2, true},  // a popup button
       {"Follow OS setting", 44, 300, 100, false, 30, 1, true},
       {"\nWatch a video ad to get 200G", 46, 640, 170, true, 30, 2, false},
@@ -114,7 +114,8 @@ TEST(TextFitter, JoinsShortLinesWhenThatMakesTheTextLarger) {
   EXPECT_EQ(kept.lineCount, 4);
   EXPECT_EQ(joined.lineCount, 2);
   EXPECT_GT(joinedScale, keptScale + 0.2f);
-  EXPECT_EQ(EncodeUtf8(TextFitter::JoinLines(thanks, 0b101).chars), "広告を見ていただきありがとうございます\nまた明日ご覧ください");
+  EXPECT_EQ(EncodeUtf8(TextFitter::JoinLines(thanks, 0b101).chars),
+            "広告を見ていただきありがとうございます\nまた明日ご覧ください");
   // Other scripts join with a space; blank lines stay.
   EXPECT_EQ(EncodeUtf8(TextFitter::JoinLines(ParseRichText("\nWatch a video\nad"), 0b11).chars), "\nWatch a video ad");
 }

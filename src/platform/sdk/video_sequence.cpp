@@ -84,7 +84,8 @@ VideoSequence* VideoSequence::Play(const std::string& network, double seconds, E
     prt->sizeDelta = {0, 0};
     sequence->progress_ = progress;
 
-    Text* ad = UiFactory::CreateText("label", root, Fill(texts.label, texts.network), 36, {0, 0}, TextAnchor::MiddleLeft);
+    Text* ad =
+        UiFactory::CreateText("label", root, Fill(texts.label, texts.network), 36, {0, 0}, TextAnchor::MiddleLeft);
     Place(ad, {0, 0}, {330, 60}, {600, 60});
     ad->color = Color::FromHex(0x8fb8bd);
     ad->wrap = false;

@@ -80,8 +80,8 @@ class Font {
 
  private:
   static inline uint64_t atlasResets_ = 0;
-  void* library_ = nullptr;  // FT_Library
-  void* face_ = nullptr;     // FT_Face
+  void* library_ = nullptr;   // FT_Library
+  void* face_ = nullptr;      // FT_Face
   void* codeFace_ = nullptr;  // FT_Face, or none
   // The face that draws cp: the code face when asked for and it has the glyph.
   void* FaceFor(char32_t cp, bool code) const;

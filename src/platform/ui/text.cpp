@@ -23,8 +23,7 @@ const TextLayout& Text::layout() {
     return layout_;
   if (!textSame) ParseRichText(text, richText, rich_);
   if (bestFit) {
-    fittedScale_ =
-        TextFitter::Fit(f, rich_, p, minFontSize > 0 ? minFontSize : fontSize * 0.6f, layout_, joinLines);
+    fittedScale_ = TextFitter::Fit(f, rich_, p, minFontSize > 0 ? minFontSize : fontSize * 0.6f, layout_, joinLines);
   } else {
     fittedScale_ = 1;
     LayoutText(f, rich_, p, layout_);

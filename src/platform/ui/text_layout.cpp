@@ -23,8 +23,7 @@ bool ShrinkLongWords(const std::u32string& s, float width, std::vector<float>& s
     }
     size_t end = i + 1;
     float w = advances[i];
-    while (end < s.size() && s[end] != U'\n' && !LineBreaker::IsSpace(s[end]) &&
-           !LineBreaker::CanBreakBefore(s, end)) {
+    while (end < s.size() && s[end] != U'\n' && !LineBreaker::IsSpace(s[end]) && !LineBreaker::CanBreakBefore(s, end)) {
       w += advances[end++];
     }
     if (w > width && width > 0) {

@@ -27,11 +27,11 @@ struct TextLayoutParams {
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;  // break lines that do not fit the width
   float width = 0, height = 0;
-  float scale = 1;        // every size, the markup's too, is multiplied by this (fitting a text to its box)
-  float markupSize = 0;   // >0: <size=N> means N * fontSize / markupSize (the size the markup was written for)
-  bool balance = true;    // lines of a wrapped paragraph as even as the same number of lines allows
+  float scale = 1;               // every size, the markup's too, is multiplied by this (fitting a text to its box)
+  float markupSize = 0;          // >0: <size=N> means N * fontSize / markupSize (the size the markup was written for)
+  bool balance = true;           // lines of a wrapped paragraph as even as the same number of lines allows
   bool shrinkLongWords = false;  // a word wider than the box is drawn smaller to fit instead of broken
-  bool code = false;      // the whole text in the code face
+  bool code = false;             // the whole text in the code face
   bool operator==(const TextLayoutParams&) const = default;
 };
 
