@@ -46,14 +46,14 @@ void BuildStatus(UIManager* ui, GameObject* canvas) {
   panel->raycastTarget = false;
   // Clear of the prompt line, which stands 375 below the top in portrait.
   Place(panel->gameObject(), {0, 1}, {0, 1}, {24, -24}, {450, 352});
-  Text* stats = UiFactory::CreateText("statsText", panel->gameObject(), "", 40, {0, 0}, TextAnchor::UpperLeft);
+  Text* stats = UiFactory::CreateText("statsText", panel->gameObject(), "", 44, {0, 0}, TextAnchor::UpperLeft);
   stats->rectTransform()->SetAnchors({0, 0}, {1, 1});
   stats->rectTransform()->SetOffsetMin({32, 26});
   stats->rectTransform()->SetOffsetMax({-18, -22});
   stats->lineSpacing = 0.95f;
   // The status row's markup ("<size=60>%</size>") was written for a larger text: taken at this size it makes
   // the sign smaller than the digits, as meant.
-  stats->markupSize = 72;
+  stats->markupSize = 80;
   stats->bestFit = true;
   stats->raycastTarget = false;
   ui->statusObject = status;

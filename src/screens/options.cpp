@@ -8,6 +8,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
+#include "screens/panel_style.h"
 #include "screens/contact_mail.h"
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
@@ -101,6 +102,7 @@ void Options::OnScreenRotation() {
   if (!rt) return;
   rt->SetOffsetMin({rt->offsetMin().x, UIManager::bottomMargin + 140});
   rt->SetOffsetMax({rt->offsetMax().x, -UIManager::topMargin});
+  panel_style::FitFrame(rt, UIManager::isPortrait);
 }
 
 void Options::SetLabel(const char* row, const std::string& text) const {

@@ -120,3 +120,22 @@ TEST(TextFitter, JoinsShortLinesWhenThatMakesTheTextLarger) {
   EXPECT_EQ(EncodeUtf8(TextFitter::JoinLines(ParseRichText("\nWatch a video\nad"), 0b11).chars), "\nWatch a video ad");
 }
 }  // namespace
+
+namespace {
+// The status row's "<size=60>%</size>" was written for a larger text than the one it is drawn at: taken
+// against the size it was written for, the sign stays smaller than the digits, as its markup means.
+TEST(TextLayout, MarkupSizesAreTakenAgainstTheSizeTheyWereWrittenFor) {
+  TextLayoutParams p;
+  p.fontSize = 44;
+  p.width = 400;
+  p.height = 100;
+  TextLayout absolute, relative;
+  const RichText row = ParseRichText("50<size=60>%</size>");
+  LayoutText(Font::Default(), row, p, absolute);
+  p.markupSize = 80;
+  LayoutText(Font::Default(), row, p, relative);
+  EXPECT_EQ(absolute.glyphs.back().size, 60);
+  EXPECT_EQ(relative.glyphs.back().size, 33);
+  EXPECT_EQ(relative.glyphs.front().size, 44);
+}
+}  // namespace
