@@ -2,6 +2,8 @@
 
 #include "platform/sdk/review_prompt.h"
 #include "platform/sdk/video_sequence.h"
+#include "screens/link_opener.h"
+#include "services/reefling_banner.h"
 #include "text/language_helper.h"
 
 void InstallTextHooks() {
@@ -18,6 +20,8 @@ void InstallTextHooks() {
     if (network.rfind("alternate", 0) == 0) c.network = text(TextType::AdNetworkAlternate);
     return c;
   };
+  ReeflingBanner::linkNotOpened = [](const std::string& url) { LinkOpener::ShowNotOpened(url); };
+  ReviewPrompt::linkNotOpened = [](const std::string& url) { LinkOpener::ShowNotOpened(url); };
   ReviewPrompt::captions = [] {
     return ReviewPrompt::Captions{LanguageHelper::GetText(TextType::MessageReview),
                                   LanguageHelper::GetText(TextType::ReviewRate),

@@ -8,8 +8,9 @@
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
-#include "screens/panel_style.h"
 #include "screens/contact_mail.h"
+#include "screens/link_opener.h"
+#include "screens/panel_style.h"
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"
 #include "services/analytics_manager.h"
@@ -303,7 +304,7 @@ void Options::OnClickSleep() {
 }
 
 void Options::OpenLink(const std::string& url) {
-  Device::Get().OpenURL(url);
+  LinkOpener::Open(url);
 }
 
 void Options::OnClickMoreApps() {

@@ -9,6 +9,7 @@
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "text/language_helper.h"
 
 namespace {
 // A banner picture: a horizontal sweep from `left` to `right` with a lighter band, 512 x 128.
@@ -46,13 +47,13 @@ void ReeflingBanner::OnEnable() {
   const bool english = DataManager::language == "en";
   bannerImage->sprite = bannerSprites[english ? 0 : 1];
   if (GameObject* label = bannerImage->gameObject()->FindChild("Text")) {
-    if (Text* text = label->GetComponent<Text>())
-      text->text = english ? "Reefling: build a reef of your own" : "リーフリング：じぶんだけのサンゴ礁";
+    if (Text* text = label->GetComponent<Text>()) text->text = LanguageHelper::GetText(TextType::BannerCaption);
   }
 }
 
 void ReeflingBanner::OnClick() {
   AnalyticsManager::Log("ClickReefling");
-  Device::Get().OpenURL(Settings::Current().moreAppsUrl);
+  if (!Device::Get().OpenURL(Settings::Current().reeflingUrl) && linkNotOpened)
+    linkNotOpened(Settings::Current().reeflingUrl);
   if (SoundManager* sound = SoundManager::instance()) sound->Play(SoundType::CLICK, false, 1, false, 0);
 }

@@ -161,6 +161,7 @@ constexpr TextRow kTextRows[] = {
     {TextType::BatteryCharging, "充電中", "Charging"},
     {TextType::LinkNotOpened, "リンクを開けませんでした。\n<size=30>{0}</size>",
      "The link could not be opened.\n<size=30>{0}</size>"},
+    {TextType::BannerCaption, "リーフリング：じぶんだけのサンゴ礁", "Reefling: build a reef of your own"},
 };
 
 constexpr bool RowsFollowTextType() {
@@ -168,7 +169,7 @@ constexpr bool RowsFollowTextType() {
     if (static_cast<size_t>(kTextRows[i].id) != i) return false;
   return true;
 }
-static_assert(std::size(kTextRows) == static_cast<size_t>(TextType::LinkNotOpened) + 1,
+static_assert(std::size(kTextRows) == static_cast<size_t>(TextType::BannerCaption) + 1,
               "TextType and kTextRows must list the same ids");
 static_assert(RowsFollowTextType(), "kTextRows must be in TextType order: the table is indexed by the id");
 

@@ -106,4 +106,5 @@ enum class TextType : int32_t {
   TransferSaveUnwritable,
   BatteryCharging,
   LinkNotOpened,
+  BannerCaption,
 };

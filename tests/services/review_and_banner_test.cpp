@@ -83,7 +83,7 @@ TEST_F(ReviewAndBannerTest, WithoutAStorePageTheReviewRequestStopsQuietly) {
 }
 
 TEST_F(ReviewAndBannerTest, TheBannerShowsThePictureOfTheLanguageAndOpensTheOtherGame) {
-  Settings::Current().moreAppsUrl = "https://apps.example.org/reefling";
+  Settings::Current().reeflingUrl = "https://apps.example.org/reefling";
   for (const auto& [language, picture] : {std::pair{"en", "reefling_en"}, std::pair{"ja", "reefling_ja"}}) {
     SCOPED_TRACE(language);
     DataManager::language = language;

@@ -28,7 +28,7 @@ Lookup Name(const std::string& (*get)(int32_t), int32_t id) {
 
 constexpr int kTextCount = static_cast<int>(TextType::RestoreCompleted) + 1;
 // With the rows of the screens added later (video overlay, review prompt, transfer failures...).
-constexpr int kAllTextCount = static_cast<int>(TextType::LinkNotOpened) + 1;
+constexpr int kAllTextCount = static_cast<int>(TextType::BannerCaption) + 1;
 const char kIdeographicSpace[] = "\xE3\x80\x80";
 
 // Rows with the characters that are easiest to lose: ideographic spaces, full-width digits and brackets,

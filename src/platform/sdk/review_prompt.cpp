@@ -42,8 +42,10 @@ void ReviewPrompt::LaunchReviewFlow(const ReviewInfo& info, std::function<void()
 }
 
 void ReviewPrompt::OnClickRate() {
-  Device::Get().OpenURL(info_.storeUrl);
+  const std::string url = info_.storeUrl;
+  const bool opened = Device::Get().OpenURL(url);
   Close();
+  if (!opened && linkNotOpened) linkNotOpened(url);
 }
 
 void ReviewPrompt::OnClickLater() {

@@ -23,6 +23,8 @@ class ReviewPrompt : public Component {
   };
   // The game's texts in the player's language; empty: the English ones above.
   static inline std::function<Captions()> captions;
+  // Tells the player that nothing could open the store page.
+  static inline std::function<void(const std::string& url)> linkNotOpened;
 
   // Answers on the main loop in the next frame: an error text (empty for none) and the info to launch with.
   static void RequestReviewFlow(const std::string& storeUrl,
