@@ -37,7 +37,10 @@ ReeflingBanner* ReeflingBanner::Create(GameObject* parent) {
   banner->bannerImage = button->gameObject()->GetComponent<Image>();
   banner->bannerSprites = {BannerPicture("reefling_en", Color::FromHex(0x1b6f8a), Color::FromHex(0x59c3a8)),
                            BannerPicture("reefling_ja", Color::FromHex(0x8a3b1b), Color::FromHex(0xe0a94a))};
-  if (Text* caption = button->GetComponentInChildren<Text>()) caption->fontSize = 52;  // one line in both languages
+  if (Text* caption = button->GetComponentInChildren<Text>()) {
+    caption->fontSize = 52;
+    caption->minFontSize = 26;  // one line in both languages
+  }
   button->AddListener([banner] { banner->OnClick(); });
   banner->OnEnable();
   return banner;
