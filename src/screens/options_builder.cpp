@@ -6,14 +6,12 @@
 #include "platform/ui/ui.h"
 #include "screens/options.h"
 #include "screens/panel_style.h"
-#include "services/reefling_banner.h"
 #include "tank/main.h"
 
 namespace {
 using namespace panel_style;
 
 constexpr float kRowHeight = 170;
-constexpr float kBannerRowHeight = 216;
 constexpr float kHeaderHeight = 120;
 constexpr float kFishRowHeight = 230;
 
@@ -105,10 +103,6 @@ Options* OptionsBuilder::Build(GameObject* canvas, Main* main) {
   Text* moreApps = SettingRow(c, "moreApps", "Button", false);
   Text* translate = SettingRow(c, "translate", "Button", false);
   Text* transfer = SettingRow(c, "transfer", "Button", false);
-  // The maker's other game, last in the list: it pushes no setting out of view.
-  GameObject* promo = GameObject::CreateUI("reefling", c);
-  promo->rectTransform()->sizeDelta = {0, kBannerRowHeight};
-  ReeflingBanner::Create(promo);
 
   auto* options = f.root->AddComponent<Options>();
   options->main = main;

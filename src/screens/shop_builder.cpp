@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 #include "screens/panel_style.h"
 #include "screens/shop.h"
+#include "services/reefling_banner.h"
 #include "state/catalogue.h"
 
 namespace {
@@ -121,6 +122,10 @@ Shop* ShopBuilder::Build(GameObject* canvas) {
     fish.push_back(MakeRow(f.content, "Button" + std::to_string(id), false));
     fish.back().picture->sprite = Sprite::Load("thumbs/thumb" + std::to_string(id) + ".png");
   }
+  // The maker's other game after the last fish, where a browsing player meets it: it pushes no row out of view.
+  GameObject* promo = GameObject::CreateUI("reefling", f.content);
+  promo->rectTransform()->sizeDelta = {0, 216};
+  ReeflingBanner::Create(promo);
 
   auto* shop = f.root->AddComponent<Shop>();
   shop->cg = f.root->GetComponent<CanvasGroup>();

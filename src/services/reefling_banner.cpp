@@ -35,6 +35,8 @@ ReeflingBanner* ReeflingBanner::Create(GameObject* parent) {
   Button* button = UiFactory::CreateButton("ReeflingBanner", parent, "", {768, 192}, Color::White(), 24);
   auto* banner = button->gameObject()->AddComponent<ReeflingBanner>();
   banner->bannerImage = button->gameObject()->GetComponent<Image>();
+  // Toned down, so that the bright picture does not outshine the rows of the list around it.
+  banner->bannerImage->color = Color(0.72f, 0.72f, 0.72f, 1);
   banner->bannerSprites = {BannerPicture("reefling_en", Color::FromHex(0x1b6f8a), Color::FromHex(0x59c3a8)),
                            BannerPicture("reefling_ja", Color::FromHex(0x8a3b1b), Color::FromHex(0xe0a94a))};
   if (Text* caption = button->GetComponentInChildren<Text>()) {
