@@ -1,5 +1,6 @@
 #include "app/game_hooks.h"
 
+#include "app/text_hooks.h"
 #include "clock/clock_hooks.h"
 #include "cloud/data_transfer_popup.h"
 #include "cloud/save_recovery.h"
@@ -14,6 +15,8 @@
 #include "tank/tank_hooks.h"
 
 void InstallGameHooks() {
+  // platform overlays -> text tables
+  InstallTextHooks();
   // clock -> screens
   ClockHooks::startUpDone = [] { return UIManager::IsInited(); };
   ClockHooks::announceGrowth = [](float mm) { UIManager::showGlowSizeFlag = mm; };

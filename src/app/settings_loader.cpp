@@ -92,6 +92,7 @@ class Reader {
     if (key == "more_apps_url") return Text(key, v, s_.moreAppsUrl);
     if (key == "translate_url") return Text(key, v, s_.translateUrl);
     if (key == "store_url") return Text(key, v, s_.storeUrl);
+    if (key == "reefling_url") return Text(key, v, s_.reeflingUrl);
     if (key == "font_file") return Text(key, v, s_.fontFile);
     if (key == "notifications.enabled") return Flag(key, v, s_.notificationsEnabled);
     if (key == "notifications.agent") {

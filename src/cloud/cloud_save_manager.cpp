@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_file_client.h"
 #include "cloud/cloud_wire.h"
+#include "cloud/transfer_messages.h"
 #include "core/utf8.h"
 #include "platform/device/device.h"
 #include "platform/engine/application.h"
@@ -16,11 +17,10 @@
 #include "text/language_helper.h"
 
 namespace {
-// How many characters of a code fit one line at the message's code size, and that line's height.
-constexpr size_t kCodeCharsPerLine = 8;
-constexpr float kCodeLineHeight = 350;  // with the room the popup keeps around its text
+constexpr float kMessageHeight = PopupWindow::DEFAULT_HEIGHT;
+// The backup message: its lines and the code, large and on one line, above the button.
+constexpr float kCodeMessageHeight = 900;
 const char* kInvalidCode = "Error: Invalid code";
-const char* kNoTransferCode = "Error: Failed to get transfer code.";
 
 // Codes are counted in 16-bit units, as the code's length rule is written.
 using utf8::Utf16Length;
@@ -80,7 +80,8 @@ bool CloudSaveManager::ReadStoredCode(std::string& code, const char* event) {
         std::string("Error: the save file cannot be read-") + std::to_string(CloudFileClient::LOCAL_FILE_FAILURE);
     RunCallback();
     Debug::LogException(e);
-    if (!PopupWindow::isActive()) Show(text);
+    TransferMessages::LogCause("the backup", text);
+    if (!PopupWindow::isActive()) Show(TransferMessages::ForFailure(CloudFileClient::LOCAL_FILE_FAILURE, false));
     if (event) AnalyticsManager::Log(event, "message", text);
     return false;
   }
@@ -117,14 +118,16 @@ Task CloudSaveManager::_GetTransferCode() {
     const std::string text = r.transportFailed ? cloud_wire::CleanServerText(r.transportError)
                                                : "Server returned " + std::to_string(r.status) + " error";
     RunCallback();
-    Show(text);
+    TransferMessages::LogCause("the transfer code request", text);
+    Show(TransferMessages::ForCodeRequest(r.transportFailed));
     AnalyticsManager::Log("GetTransferCode", "message", text);
     co_return;
   }
   // Anything that is not a plausible code is refused before it could be stored or shown.
   if (!cloud_wire::IsPlausibleTransferCode(r.body)) {
     RunCallback();
-    Show(kNoTransferCode);
+    TransferMessages::LogCause("the transfer code request", "the answer is not a code");
+    Show(TransferMessages::NoTransferCode());
     AnalyticsManager::Log("GetTransferCode", "message", "Error: Failed to get transfer code");
     co_return;
   }
@@ -134,7 +137,7 @@ Task CloudSaveManager::_GetTransferCode() {
   } catch (const std::exception& e) {
     Debug::LogException(e);
     RunCallback();
-    Show(kNoTransferCode);
+    Show(TransferMessages::NoTransferCode());
     AnalyticsManager::Log("GetTransferCode", "message", "Error: Failed to get transfer code");
     co_return;
   }
@@ -146,7 +149,7 @@ Task CloudSaveManager::_Upload() {
   if (!ReadStoredCode(code, "Upload")) co_return;
   if (Utf16Length(code) <= 6) {
     RunCallback();
-    Show(kInvalidCode);
+    Show(TransferMessages::InvalidCode());
     AnalyticsManager::Log("Upload", "message", kInvalidCode);
     co_return;
   }
@@ -156,15 +159,16 @@ Task CloudSaveManager::_Upload() {
   RunCallback();
   if (client.failed()) {
     const std::string text = client.error + "-" + std::to_string(client.errorCode);
-    Show(text);
+    TransferMessages::LogCause("the upload", text);
+    Show(TransferMessages::ForFailure(client.errorCode, false));
     AnalyticsManager::Log("Upload", "message", text);
     co_return;
   }
-  // The code goes to the clipboard however the popup is closed (OK, back key).
-  // The code is shown large; one that takes two lines gets a taller popup instead of running out of it.
-  const float height = Utf16Length(code) <= kCodeCharsPerLine ? PopupWindow::DEFAULT_HEIGHT : PopupWindow::DEFAULT_HEIGHT + kCodeLineHeight;
-  UIManager::ShowMessage(CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), code), 0, height,
-                         [code](CLOSE_TYPE) { Device::Get().SetClipboard(code); });
+  // The code goes to the clipboard however the popup is closed (OK, back key). It is shown in the code
+  // face, where 0/O and 1/l cannot be confused, on one line (the popup's text shrinks a long one to fit).
+  UIManager::ShowMessage(
+      CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), "<mono>" + code + "</mono>"), 0,
+      kCodeMessageHeight, [code](CLOSE_TYPE) { Device::Get().SetClipboard(code); });
   SetOkCaption(LanguageHelper::GetText(TextType::BtnCopy));
   AnalyticsManager::Log("Upload", "message", "success");
 }
@@ -173,7 +177,7 @@ void CloudSaveManager::Download(std::function<void()> callback, const std::strin
   _callback = std::move(callback);
   if (Utf16Length(code) < 7) {
     RunCallback();
-    Show(kInvalidCode);
+    Show(TransferMessages::InvalidCode());
     AnalyticsManager::Log("Download", "message", kInvalidCode);
     return;
   }
@@ -190,12 +194,8 @@ Task CloudSaveManager::_Download() {
   RunCallback();
   if (client.failed()) {
     const std::string text = client.error + "-" + std::to_string(client.errorCode);
-    if (client.errorCode == CloudFileClient::NOT_FOUND)
-      Show(LanguageHelper::GetText(TextType::DataNotFound));
-    else if (client.errorCode == CloudFileClient::NOT_A_SAVE)
-      Show(LanguageHelper::GetText(TextType::RestoreNotASave));
-    else
-      Show(text);
+    TransferMessages::LogCause("the restore", text);
+    Show(TransferMessages::ForFailure(client.errorCode, true));
     AnalyticsManager::Log("Download", "message", text);
     co_return;
   }

@@ -107,10 +107,9 @@ DataTransferPopup* DataTransferPopup::Create(GameObject* canvas) {
   GameObject* root = GameObject::CreateUI("DataTransferPopup", canvas);
   root->rectTransform()->Stretch();
   auto* group = root->AddComponent<CanvasGroup>();
-  // The dimmed backdrop keeps presses off the tank while the dialog is up.
-  UiFactory::CreatePanel("backdrop", root, {0, 0}, Color(0, 0, 0, 0.45f))->rectTransform()->Stretch();
+  // The backdrop keeps presses off the tank while the dialog is up.
+  DialogStyle::AddBackdrop(root);
 
-  const Color panelColor = Color::FromHex(0x0b3d42, 0.92f);
   const Color cancelColor = Color::FromHex(0x5a6b70);
   auto caption = [](Button* b) {
     Text* t = b->GetComponentInChildren<Text>();
@@ -119,10 +118,11 @@ DataTransferPopup* DataTransferPopup::Create(GameObject* canvas) {
   };
 
   // The choice panel.
-  Image* choice = UiFactory::CreatePanel("window", root, {822, 1000}, panelColor, 48);
+  Image* choice = DialogStyle::AddPanel("window", root, {822, 1000});
   Text* description = UiFactory::CreateText("descriptionText", choice->gameObject(), "", 46, {760, 300});
   description->rectTransform()->anchoredPosition = {0, 300};
   description->color = Color::White();
+  description->bestFit = true;
   Button* backup = UiFactory::CreateButton("backup", choice->gameObject(), "", {620, 157});
   backup->rectTransform()->anchoredPosition = {0, 40};
   Button* restore = UiFactory::CreateButton("restore", choice->gameObject(), "", {620, 157});
@@ -131,11 +131,14 @@ DataTransferPopup* DataTransferPopup::Create(GameObject* canvas) {
   cancel->rectTransform()->anchoredPosition = {0, -370};
 
   // The code entry panel.
-  Image* entry = UiFactory::CreatePanel("inputWindow", root, {822, 760}, panelColor, 48);
+  Image* entry = DialogStyle::AddPanel("inputWindow", root, {822, 760});
   Text* prompt = UiFactory::CreateText("inputDescriptionText", entry->gameObject(), "", 50, {740, 160});
   prompt->rectTransform()->anchoredPosition = {0, 230};
   prompt->color = Color::White();
+  prompt->bestFit = true;
   InputField* field = UiFactory::CreateInputField("inputField", entry->gameObject(), "", {700, 130});
+  // The typed code in the code face, where 0/O and 1/l cannot be taken for one another.
+  if (GameObject* typed = field->gameObject()->FindChild("Text")) typed->GetComponent<Text>()->code = true;
   field->rectTransform()->anchoredPosition = {0, 40};
   field->characterLimit = 64;
   Button* ok = UiFactory::CreateButton("ok", entry->gameObject(), "", {296, 157});
@@ -144,7 +147,7 @@ DataTransferPopup* DataTransferPopup::Create(GameObject* canvas) {
   entryCancel->rectTransform()->anchoredPosition = {170, -220};
 
   // The busy overlay: a dark screen that swallows every press until the result shows.
-  Image* overlay = UiFactory::CreatePanel("DataTransferBlack", canvas, {0, 0}, Color(0, 0, 0, 0.6f));
+  Image* overlay = UiFactory::CreatePanel("DataTransferBlack", canvas, {0, 0}, DialogStyle::kBackdrop);
   overlay->rectTransform()->Stretch();
   Text* busy =
       UiFactory::CreateText("Text", overlay->gameObject(), LanguageHelper::GetText(TextType::Loading), 56, {800, 120});

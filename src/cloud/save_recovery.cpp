@@ -14,7 +14,7 @@
 #include "text/language_helper.h"
 
 namespace {
-constexpr float kMessageHeight = 676;
+constexpr float kMessageHeight = PopupWindow::DEFAULT_HEIGHT;
 
 std::string BaseName(const std::string& path) {
   const auto slash = path.find_last_of('/');

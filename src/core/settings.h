@@ -19,8 +19,9 @@ struct Settings {
   std::string moreAppsUrl = "https://pondrel.invalid/apps";
   std::string translateUrl = "https://pondrel.invalid/translate";
   std::string storeUrl = "https://pondrel.invalid/store";
-  std::string fontFile;  // empty: ask fontconfig
-  bool notificationsEnabled = true;  // reminders while the game is not in use
+  std::string reeflingUrl = "https://pondrel.invalid/reefling";  // the store page of the maker's other game
+  std::string fontFile;                                          // empty: ask fontconfig
+  bool notificationsEnabled = true;                              // reminders while the game is not in use
   // Hand a waiting reminder to the reminder agent at quit; unset: yes, except in automated runs (headless,
   // --input, --run-seconds, --screenshot).
   std::optional<bool> notificationsAgent;

@@ -4,14 +4,16 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
 #include "text/composite_format.h"
+#include "text/language_helper.h"
 
 void BatteryLevel::Awake() {
   if (!batteryText) batteryText = GetComponent<Text>();
 }
 
 std::string BatteryLevel::Label(float level, bool charging) {
-  if (level < 0) return charging ? "Charging" : "";
-  return CompositeFormat::ToString(level * 100.f, "F0") + "% " + (charging ? "Charging" : "");
+  const std::string state = charging ? LanguageHelper::GetText(TextType::BatteryCharging) : "";
+  if (level < 0) return state;
+  return CompositeFormat::ToString(level * 100.f, "F0") + "% " + state;
 }
 
 void BatteryLevel::Update() {

@@ -51,7 +51,13 @@ void CarePrompts::Step() {
       ShowPrompt(1);
     }
   } else if (showFeedPrompt) {
-    if (phase >= P2_FEED && promptStatus != 1) ShowPrompt(2);
+    // A cleaning prompt left from before the water was cleaned goes at once: it must not ask for a cleaning
+    // while the panel already reads 100 % (the cleaning popup follows only 2.7 s later).
+    if (promptStatus == 1) {
+      HidePrompt();
+    } else if (phase >= P2_FEED) {
+      ShowPrompt(2);
+    }
   } else {
     HidePrompt();
   }

@@ -17,6 +17,7 @@
 namespace {
 constexpr int kColumns = 3;
 constexpr float kCellWidth = 296, kCellHeight = 300;
+constexpr float kLandscapeHeight = 1000;
 
 Sprite* ButtonPicture(GameObject* content, int id) {
   const std::string button = "Button" + std::to_string(id);
@@ -36,7 +37,8 @@ void FishSelectPopup::Awake() {
 
 void FishSelectPopup::OnScreenRotation() {
   if (RectTransform* rt = container.Get())
-    rt->sizeDelta = UIManager::isPortrait ? Vector2(978, 1660) : Vector2(978, 1080);
+    // In landscape the panel keeps clear of the screen's top and bottom edges, so its last row stays in view.
+    rt->sizeDelta = UIManager::isPortrait ? Vector2(978, 1660) : Vector2(978, kLandscapeHeight);
 }
 
 void FishSelectPopup::OnEnable() {
@@ -102,13 +104,14 @@ Template FishSelectPopup::MakeTemplate() {
   t.build = [](GameObject& root) {
     root.rectTransform()->Stretch();
     auto* group = root.AddComponent<CanvasGroup>();
-    UiFactory::CreatePanel("backdrop", &root, {0, 0}, Color(0, 0, 0, 0.4f))->rectTransform()->Stretch();
-    Image* panel = UiFactory::CreatePanel("container", &root, {978, 1660}, screen_style::kPanel, 48);
+    DialogStyle::AddBackdrop(&root);
+    Image* panel = DialogStyle::AddPanel("container", &root, {978, 1660});
     GameObject* box = panel->gameObject();
     Text* heading = UiFactory::CreateText("header", box, "", 56, {900, 130});
     heading->rectTransform()->SetAnchors({0.5f, 1}, {0.5f, 1});
     heading->rectTransform()->anchoredPosition = {0, -85};
     heading->color = screen_style::kGold;
+    heading->bestFit = true;
 
     ScrollRect* scroll = UiFactory::CreateScrollView("Scroll View", box, {0, 0});
     RectTransform* srt = scroll->rectTransform();
@@ -141,10 +144,12 @@ Template FishSelectPopup::MakeTemplate() {
       if (GameObject* label = b->gameObject()->FindChild("Text")) {
         RectTransform* trt = label->rectTransform();
         trt->SetAnchors({0.5f, 0}, {0.5f, 0});
-        trt->sizeDelta = {kCellWidth - 30, 80};
+        trt->sizeDelta = {kCellWidth - 44, 80};
         trt->anchoredPosition = {0, 48};
         if (Text* tx = label->GetComponent<Text>()) {
+          // Names shrink to fit their cell, and below this size take two lines.
           tx->fontSize = 34;
+          tx->minFontSize = 26;
           tx->raycastTarget = false;
         }
       }

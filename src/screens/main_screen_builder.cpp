@@ -7,6 +7,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/ui/ui.h"
 #include "screens/alpha_follower.h"
+#include "screens/battery_display.h"
 #include "screens/battery_level.h"
 #include "screens/clock_text.h"
 #include "screens/fish_select_popup.h"
@@ -45,11 +46,15 @@ void BuildStatus(UIManager* ui, GameObject* canvas) {
   panel->raycastTarget = false;
   // Clear of the prompt line, which stands 375 below the top in portrait.
   Place(panel->gameObject(), {0, 1}, {0, 1}, {24, -24}, {450, 352});
-  Text* stats = UiFactory::CreateText("statsText", panel->gameObject(), "", 40, {0, 0}, TextAnchor::UpperLeft);
+  Text* stats = UiFactory::CreateText("statsText", panel->gameObject(), "", 44, {0, 0}, TextAnchor::UpperLeft);
   stats->rectTransform()->SetAnchors({0, 0}, {1, 1});
-  stats->rectTransform()->SetOffsetMin({32, 14});
-  stats->rectTransform()->SetOffsetMax({-18, -20});
+  stats->rectTransform()->SetOffsetMin({32, 26});
+  stats->rectTransform()->SetOffsetMax({-18, -22});
   stats->lineSpacing = 0.95f;
+  // The status row's markup ("<size=60>%</size>") was written for a larger text: taken at this size it makes
+  // the sign smaller than the digits, as meant.
+  stats->markupSize = 80;
+  stats->bestFit = true;
   stats->raycastTarget = false;
   ui->statusObject = status;
   ui->statusRT = rt;
@@ -99,6 +104,7 @@ void BuildClock(UIManager* ui, GameObject* canvas) {
   Place(level->gameObject(), {0, 0.5f}, {1, 0.5f}, {-10, 0}, {220, 48});
   level->raycastTarget = false;
   level->gameObject()->AddComponent<BatteryLevel>()->batteryText = level;
+  clock->AddComponent<BatteryDisplay>()->battery = battery;
 
   ui->clockObject = clock;
   ui->batteryRT = bar->rectTransform();

@@ -9,6 +9,8 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
 #include "screens/contact_mail.h"
+#include "screens/link_opener.h"
+#include "screens/panel_style.h"
 #include "screens/popup_window.h"
 #include "screens/screens_hooks.h"
 #include "screens/ui_manager.h"
@@ -94,6 +96,7 @@ void Options::OnScreenRotation() {
   if (!rt) return;
   rt->SetOffsetMin({rt->offsetMin().x, UIManager::bottomMargin + 140});
   rt->SetOffsetMax({rt->offsetMax().x, -UIManager::topMargin});
+  panel_style::FitFrame(rt, UIManager::isPortrait);
 }
 
 void Options::SetLabel(const char* row, const std::string& text) const {
@@ -329,7 +332,7 @@ void Options::OnClickSleep() {
 }
 
 void Options::OpenLink(const std::string& url) {
-  Device::Get().OpenURL(url);
+  LinkOpener::Open(url);
 }
 
 void Options::OnClickMoreApps() {

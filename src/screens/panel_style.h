@@ -34,6 +34,10 @@ struct Frame {
 
 // The frame with the list between `listTop` (below the container's top) and `listBottom` (above its bottom).
 Frame BuildFrame(const std::string& name, GameObject* canvas, float listTop, float listBottom);
+// Lays the frame out for the orientation: in portrait the Back button stands under the list; in landscape,
+// where height is scarce, it stands beside the panel's lower right corner and the list reaches down to the
+// panel's foot, so more rows are in view.
+void FitFrame(RectTransform* container, bool portrait);
 // Keeps the popup window in front of a panel just added to the canvas.
 void KeepPopupInFront();
 

@@ -116,27 +116,35 @@ PopupWindow* PopupWindow::Create(GameObject* canvas) {
   GameObject* root = GameObject::CreateUI("PopupWindow", canvas);
   root->rectTransform()->Stretch();
   auto* group = root->AddComponent<CanvasGroup>();
-  // The dimmed backdrop takes every press while the popup is up, so nothing behind it reacts.
-  Image* backdrop = UiFactory::CreatePanel("backdrop", root, {0, 0}, Color(0, 0, 0, 0.45f));
-  backdrop->rectTransform()->Stretch();
-
-  Image* panel = UiFactory::CreatePanel("window", root, {822, DEFAULT_HEIGHT}, Color::FromHex(0x0b3d42, 0.92f), 48);
+  // The backdrop takes every press while the popup is up, so nothing behind it reacts.
+  DialogStyle::AddBackdrop(root);
+  Image* panel = DialogStyle::AddPanel("window", root, {822, DEFAULT_HEIGHT});
   RectTransform* windowRT = panel->rectTransform();
 
   // The message fills the panel above the button row, whatever height the caller picks.
   // 40 units hold the longest message (the instruction, in either language) above the button row of an
-  // 800-high window.
+  // 800-high window; a longer one shrinks to fit.
   Text* message = UiFactory::CreateText("Text", panel->gameObject(), "", 40, {0, 0});
   RectTransform* textRT = message->rectTransform();
   textRT->SetAnchors({0, 0}, {1, 1});
   textRT->SetOffsetMin({36, 250});
   textRT->SetOffsetMax({-36, -50});
   message->color = Color::White();
+  message->bestFit = true;
+  message->minFontSize = 30;
+  message->shrinkLongWords = true;  // a transfer code stays on one line
 
-  Image* thumb = UiFactory::CreatePanel("thumbnail", panel->gameObject(), {256, 256}, Color::White());
-  // Callers place the picture about the panel's centre; it stands in the upper half, above the line that
-  // their leading line breaks leave free for it.
-  thumb->rectTransform()->anchoredPosition = {0, 150};
+  // The picture stands in the room that the callers' leading line breaks leave above the question; callers
+  // place it about the middle of this frame, which crops what reaches past it.
+  Image* frame = UiFactory::CreatePanel("picture", panel->gameObject(), {280, 200}, Color::White(), 24);
+  frame->raycastTarget = false;
+  RectTransform* frameRT = frame->rectTransform();
+  frameRT->SetAnchors({0.5f, 1}, {0.5f, 1});
+  frameRT->anchoredPosition = {0, -150};
+  auto* clip = frame->gameObject()->AddComponent<Mask>();
+  clip->cornerRadius = 24;
+  clip->showMaskGraphic = false;
+  Image* thumb = UiFactory::CreatePanel("thumbnail", frame->gameObject(), {256, 256}, Color::White());
   thumb->raycastTarget = false;
   thumb->preserveAspect = true;
   thumb->gameObject()->SetActive(false);

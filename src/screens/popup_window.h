@@ -30,7 +30,8 @@ class PopupWindow : public SceneInstance<PopupWindow> {
   using EndCallback = std::function<void(CLOSE_TYPE)>;
 
   // The popup laid out as the last child of `canvas` (so it stays in front):
-  //   PopupWindow (backdrop, group) / window (panel) / Text, thumbnail, btnOK, btnCancel, btnReward (each / Text)
+  //   PopupWindow (group) / backdrop, window (panel) / fill, picture (a frame) / thumbnail,
+  //                                            Text, btnOK, btnCancel, btnReward (each / Text)
   static PopupWindow* Create(GameObject* canvas);
 
   // The scene's elements; the scene builder wires them.

@@ -123,6 +123,7 @@ void Shop::OnScreenRotation() {
   if (!rt) return;
   rt->SetOffsetMin({rt->offsetMin().x, UIManager::bottomMargin});
   rt->SetOffsetMax({rt->offsetMax().x, -UIManager::topMargin});
+  panel_style::FitFrame(rt, UIManager::isPortrait);
 }
 
 void Shop::showContent() {

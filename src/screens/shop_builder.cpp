@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 #include "screens/panel_style.h"
 #include "screens/shop.h"
+#include "services/reefling_banner.h"
 #include "state/catalogue.h"
 
 namespace {
@@ -103,6 +104,8 @@ Shop* ShopBuilder::Build(GameObject* canvas) {
   Text* rewardText = reward->GetComponentInChildren<Text>();
   rewardText->fontSize = kRewardCaptionSize;
   rewardText->wrap = true;
+  // The daily-limit thanks is written in four short lines: on this wide button two longer ones read better.
+  rewardText->joinLines = true;
   rewardText->rectTransform()->SetOffsetMin({kRewardCoinRoom, 10});
   rewardText->rectTransform()->SetOffsetMax({-30, -10});
   Image* coin = UiFactory::CreatePanel("coin", reward->gameObject(), {120, 120}, Color::White());
@@ -119,6 +122,10 @@ Shop* ShopBuilder::Build(GameObject* canvas) {
     fish.push_back(MakeRow(f.content, "Button" + std::to_string(id), false));
     fish.back().picture->sprite = Sprite::Load("thumbs/thumb" + std::to_string(id) + ".png");
   }
+  // The maker's other game after the last fish, where a browsing player meets it: it pushes no row out of view.
+  GameObject* promo = GameObject::CreateUI("reefling", f.content);
+  promo->rectTransform()->sizeDelta = {0, 216};
+  ReeflingBanner::Create(promo);
 
   auto* shop = f.root->AddComponent<Shop>();
   shop->cg = f.root->GetComponent<CanvasGroup>();

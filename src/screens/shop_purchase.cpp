@@ -16,9 +16,6 @@
 #include "text/language_helper.h"
 
 namespace {
-// The confirmation texts begin with three line breaks that leave room for the picture above the question;
-// in this popup that room is centred this far above the panel's middle.
-constexpr float kThumbnailLift = 165;
 
 Main* TankDressing() {
   UIManager* ui = UIManager::instance();
@@ -45,7 +42,7 @@ struct ItemKind {
   StoredValue<int32_t>& owned;
   StoredValue<int32_t>& chosen;
   void (Main::*apply)();
-  float x, y, w, h;  // thumbnail placement in the popup
+  float x, y, w, h;  // thumbnail placement in the popup's picture frame
 };
 
 void ShowItemConfirm(const ItemKind& kind, ShopPurchase::Callback callback, Sprite* thumb) {
@@ -56,7 +53,7 @@ void ShowItemConfirm(const ItemKind& kind, ShopPurchase::Callback callback, Spri
   }
   const std::string message = CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopItemConfirm), price);
   ShowConfirm(
-      message, thumb, kind.x, kind.y + kThumbnailLift, kind.w, kind.h, [kind, price, callback = std::move(callback)] {
+      message, thumb, kind.x, kind.y, kind.w, kind.h, [kind, price, callback = std::move(callback)] {
         {
           SaveBatch batch;  // the gold and the item are one change
           DataManager::UserGold = DataManager::UserGold - price;
@@ -81,7 +78,7 @@ void ShopPurchase::ShowPurchaseConfirmPopup(int32_t fish_id, Callback callback, 
   const std::string& name = LanguageHelper::GetFishName(fish_id);
   const std::string message =
       CompositeFormat::Format(LanguageHelper::GetText(TextType::ShopPurchaseConfirm), name, std::to_string(price));
-  ShowConfirm(message, thumbSprite, 0, posY + kThumbnailLift, 280, 200,
+  ShowConfirm(message, thumbSprite, 0, posY, 280, 200,
               [fish_id, price, callback = std::move(callback)] {
                 std::shared_ptr<FishData> fish;
                 {
@@ -102,9 +99,9 @@ void ShopPurchase::ShowPurchaseConfirmPopup(int32_t fish_id, Callback callback, 
 }
 
 void ShopPurchase::ShowSubstrateConfirmPopup(Callback callback, Sprite* thumbSprite) {
-  // The substrate pictures are plain square tiles, shown like the other items' pictures.
+  // The substrate's tile, large and low, so that the frame shows a close-up of its gravel.
   ShowItemConfirm({&DataManager::GetSubstratePrice, DataManager::SubstrateMax, DataManager::substrate,
-                   &Main::UpdateSubstrate, 0, 0, 200, 200},
+                   &Main::UpdateSubstrate, 0, -365, 1024, 1024},
                   std::move(callback), thumbSprite);
 }
 

@@ -9,6 +9,7 @@
 #include "services/analytics_manager.h"
 #include "services/sound_manager.h"
 #include "state/data_manager.h"
+#include "text/language_helper.h"
 
 namespace {
 // A banner picture: a horizontal sweep from `left` to `right` with a lighter band, 512 x 128.
@@ -34,8 +35,14 @@ ReeflingBanner* ReeflingBanner::Create(GameObject* parent) {
   Button* button = UiFactory::CreateButton("ReeflingBanner", parent, "", {768, 192}, Color::White(), 24);
   auto* banner = button->gameObject()->AddComponent<ReeflingBanner>();
   banner->bannerImage = button->gameObject()->GetComponent<Image>();
+  // Toned down, so that the bright picture does not outshine the rows of the list around it.
+  banner->bannerImage->color = Color(0.72f, 0.72f, 0.72f, 1);
   banner->bannerSprites = {BannerPicture("reefling_en", Color::FromHex(0x1b6f8a), Color::FromHex(0x59c3a8)),
                            BannerPicture("reefling_ja", Color::FromHex(0x8a3b1b), Color::FromHex(0xe0a94a))};
+  if (Text* caption = button->GetComponentInChildren<Text>()) {
+    caption->fontSize = 52;
+    caption->minFontSize = 26;  // one line in both languages
+  }
   button->AddListener([banner] { banner->OnClick(); });
   banner->OnEnable();
   return banner;
@@ -46,13 +53,13 @@ void ReeflingBanner::OnEnable() {
   const bool english = DataManager::language == "en";
   bannerImage->sprite = bannerSprites[english ? 0 : 1];
   if (GameObject* label = bannerImage->gameObject()->FindChild("Text")) {
-    if (Text* text = label->GetComponent<Text>())
-      text->text = english ? "Reefling: build a reef of your own" : "リーフリング：じぶんだけのサンゴ礁";
+    if (Text* text = label->GetComponent<Text>()) text->text = LanguageHelper::GetText(TextType::BannerCaption);
   }
 }
 
 void ReeflingBanner::OnClick() {
   AnalyticsManager::Log("ClickReefling");
-  Device::Get().OpenURL(Settings::Current().moreAppsUrl);
+  if (!Device::Get().OpenURL(Settings::Current().reeflingUrl) && linkNotOpened)
+    linkNotOpened(Settings::Current().reeflingUrl);
   if (SoundManager* sound = SoundManager::instance()) sound->Play(SoundType::CLICK);
 }

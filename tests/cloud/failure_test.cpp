@@ -33,8 +33,20 @@ std::string SaveWithFish(int n) {
          "]}}";
 }
 
-// Texts of the language table are named here and looked up when the test runs.
+// Texts of the language table are named here ("@" and the id) and looked up when the test runs: the player
+// reads short texts of the table, while the event keeps the cause.
 const std::string kNotFound = "@DataNotFound", kRestored = "@RestoreCompleted", kNotASave = "@RestoreNotASave";
+const std::pair<const char*, TextType> kTableTexts[] = {
+    {"@DataNotFound", TextType::DataNotFound},
+    {"@RestoreCompleted", TextType::RestoreCompleted},
+    {"@RestoreNotASave", TextType::RestoreNotASave},
+    {"@TransferInvalidCode", TextType::TransferInvalidCode},
+    {"@TransferNetworkFailed", TextType::TransferNetworkFailed},
+    {"@TransferServerFailed", TextType::TransferServerFailed},
+    {"@TransferCodeFailed", TextType::TransferCodeFailed},
+    {"@TransferSaveUnreadable", TextType::TransferSaveUnreadable},
+    {"@TransferSaveUnwritable", TextType::TransferSaveUnwritable},
+};
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
@@ -43,17 +55,17 @@ const std::vector<Row>& Rows() {
        {},
        "",
        "ABCDEF",
-       "Error: Invalid code",
+       "@TransferInvalidCode",
        "Download",
        "Error: Invalid code",
        0},
-      {"StoredCodeTooShort", Row::Backup, {}, "ABCDEF", "", "Error: Invalid code", "Upload", "Error: Invalid code", 0},
+      {"StoredCodeTooShort", Row::Backup, {}, "ABCDEF", "", "@TransferInvalidCode", "Upload", "Error: Invalid code", 0},
       {"CodeRequestRefused",
        Row::Backup,
        {},
        "",
        "",
-       "*Failed to connect",
+       "@TransferNetworkFailed",
        "GetTransferCode",
        "*Failed to connect",
        -1,
@@ -63,7 +75,7 @@ const std::vector<Row>& Rows() {
        {{200, ""}},
        "",
        "",
-       "Error: Failed to get transfer code.",
+       "@TransferCodeFailed",
        "GetTransferCode",
        "Error: Failed to get transfer code",
        1},
@@ -72,7 +84,7 @@ const std::vector<Row>& Rows() {
        {{200, "<html><body>Welcome</body></html>"}},
        "",
        "",
-       "Error: Failed to get transfer code.",
+       "@TransferCodeFailed",
        "GetTransferCode",
        "Error: Failed to get transfer code",
        1},
@@ -81,7 +93,7 @@ const std::vector<Row>& Rows() {
        {{500, ""}},
        "",
        "",
-       "Server returned 500 error",
+       "@TransferCodeFailed",
        "GetTransferCode",
        "Server returned 500 error",
        1},
@@ -90,7 +102,7 @@ const std::vector<Row>& Rows() {
        {{500, ""}},
        "ABCDEFGH",
        "",
-       "Server returned 500 error with no message-500",
+       "@TransferServerFailed",
        "Upload",
        "Server returned 500 error with no message-500",
        1},
@@ -99,7 +111,7 @@ const std::vector<Row>& Rows() {
        {{500, "<h1>disk\nfull</h1>"}},
        "ABCDEFGH",
        "",
-       "disk full-500",
+       "@TransferServerFailed",
        "Upload",
        "disk full-500",
        1},
@@ -108,7 +120,7 @@ const std::vector<Row>& Rows() {
        {{200, "stored!"}},
        "ABCDEFGH",
        "",
-       "Server error: stored!-2",
+       "@TransferServerFailed",
        "Upload",
        "Server error: stored!-2",
        1},
@@ -117,12 +129,21 @@ const std::vector<Row>& Rows() {
        {},
        "ABCDEFGH",
        "",
-       "*Error: Failed to connect",
+       "@TransferNetworkFailed",
        "Upload",
        "*Error: Failed to connect",
        -1,
        Row::Refused},
-      {"UploadNeverAnswered", Row::Backup, {}, "ABCDEFGH", "", "*Error: ", "Upload", "*Error: ", -1, Row::Silent},
+      {"UploadNeverAnswered",
+       Row::Backup,
+       {},
+       "ABCDEFGH",
+       "",
+       "@TransferNetworkFailed",
+       "Upload",
+       "*Error: ",
+       -1,
+       Row::Silent},
       {"RestoreNoSuchBackup",
        Row::Restore,
        {{200, ""}},
@@ -200,7 +221,7 @@ const std::vector<Row>& Rows() {
        {{302, kValidSave}},
        "",
        "ABCDEFGH",
-       "Server returned 302 instead of the file-302",
+       "@TransferServerFailed",
        "Download",
        "Server returned 302 instead of the file-302",
        1},
@@ -209,7 +230,7 @@ const std::vector<Row>& Rows() {
        {{200, std::string(5 << 20, 'x')}},
        "",
        "ABCDEFGH",
-       "*Error: the answer is larger",
+       "@TransferNetworkFailed",
        "Download",
        "*Error: the answer is larger",
        1},
@@ -218,7 +239,7 @@ const std::vector<Row>& Rows() {
        {{500, ""}},
        "",
        "ABCDEFGH",
-       "Server returned 500 error with no message-500",
+       "@TransferServerFailed",
        "Download",
        "Server returned 500 error with no message-500",
        1},
@@ -227,7 +248,7 @@ const std::vector<Row>& Rows() {
        {},
        "",
        "ABCDEFGH",
-       "*Error: Failed to connect",
+       "@TransferNetworkFailed",
        "Download",
        "*Error: Failed to connect",
        -1,
@@ -246,9 +267,8 @@ const std::vector<Row>& Rows() {
 }
 
 bool Matches(const std::string& actual, const std::string& expected) {
-  if (expected == kNotFound) return actual == LanguageHelper::GetText(TextType::DataNotFound);
-  if (expected == kRestored) return actual == LanguageHelper::GetText(TextType::RestoreCompleted);
-  if (expected == kNotASave) return actual == LanguageHelper::GetText(TextType::RestoreNotASave);
+  for (const auto& [name, id] : kTableTexts)
+    if (expected == name) return actual == LanguageHelper::GetText(id);
   if (!expected.empty() && expected[0] == '*') return actual.rfind(expected.substr(1), 0) == 0;
   return actual == expected;
 }
@@ -326,8 +346,8 @@ TEST_F(CloudFixture, ARestoreThatCannotBeWrittenFailsAndDeletesNothing) {
   setrlimit(RLIMIT_FSIZE, &saved);
   ASSERT_TRUE(finished);
   EXPECT_EQ(callbacks, 1);
-  EXPECT_PRED2(Matches, PopupText(), "*Error: the save file could not be written");
-  EXPECT_TRUE(PopupText().ends_with("-4")) << PopupText();
+  EXPECT_PRED2(Matches, PopupText(), "@TransferSaveUnwritable");
+  EXPECT_TRUE(app.Logged("Error: the save file could not be written")) << "the cause goes to the log";
   app.RunSeconds(1);
   EXPECT_EQ(peer.requests(), 1) << "no delete follows a failed restore";
   EXPECT_EQ(SaveBytes(), before);
@@ -343,8 +363,8 @@ TEST_F(CloudFixture, AnUnreadableLocalSaveIsNeverUploaded) {
   WriteFile(app.dataDir() + "/PondrelData.svk", "{\"UserGold\": {\"__type\": \"int\", \"value\": ");
   cloud->Upload(nullptr);
   ASSERT_TRUE(WaitForResult(10));
-  EXPECT_PRED2(Matches, PopupText(), "*Error: the save file cannot be read");
-  EXPECT_TRUE(PopupText().ends_with("-4")) << PopupText();
+  EXPECT_PRED2(Matches, PopupText(), "@TransferSaveUnreadable");
+  EXPECT_TRUE(app.Logged("Error: the save file cannot be read")) << "the cause goes to the log";
   EXPECT_EQ(peer.requests(), 0);
   // A file that reads but whose bytes are gone by the upload is refused the same way.
   Back();

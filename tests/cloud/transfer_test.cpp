@@ -51,9 +51,16 @@ TEST_F(TransferTest, BackupOnOneDeviceRestoresOnAnotherAndTheCodeExpires) {
   // Two requests: a code first, stored before the upload, so the uploaded bytes hold it.
   const std::string code = DataManager::transferCode.Get();
   EXPECT_EQ(code.size(), 13u);
-  EXPECT_EQ(PopupText(), CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), code));
+  // The code in the code face, on one line of the taller popup.
+  EXPECT_EQ(PopupText(),
+            CompositeFormat::Format(LanguageHelper::GetText(TextType::BackupCompleted), "<mono>" + code + "</mono>"));
   EXPECT_EQ(OkCaption(), LanguageHelper::GetText(TextType::BtnCopy));
-  EXPECT_GT(popup->window->sizeDelta.y, PopupWindow::DEFAULT_HEIGHT) << "a code on two lines needs the taller popup";
+  EXPECT_GT(popup->window->sizeDelta.y, PopupWindow::DEFAULT_HEIGHT);
+  app.Step();
+  std::vector<float> codeLines;
+  for (const LaidGlyph& g : popup->txt->layout().glyphs)
+    if (g.code && (codeLines.empty() || codeLines.back() != g.y)) codeLines.push_back(g.y);
+  EXPECT_EQ(codeLines.size(), 1u) << "the code on one line";
   EXPECT_FALSE(dialog->gameObject()->activeSelf());
   EXPECT_FALSE(GameObject::Find("Canvas/DataTransferBlack"));
   const std::string deviceA = SaveBytes();

@@ -165,13 +165,19 @@ TEST_F(SdlDeviceTest, SleepBatteryAndQuit) {
 
 namespace {
 // A stand-in xdg-open that writes its argument count and arguments, one a line, next to itself.
+// A desktop's xdg-open that writes down its arguments, and an xdg-mime that names a program for links
+// (`handler`) or none.
 class FakeXdgOpen {
  public:
-  FakeXdgOpen() : oldPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+  explicit FakeXdgOpen(const std::string& handler = "browser.desktop")
+      : oldPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
     WriteFile(dir_.File("xdg-open"),
               "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
               "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
+    WriteFile(dir_.File("xdg-mime"),
+              "#!/bin/sh\n[ \"$3\" = x-scheme-handler/https ] && echo " + handler + "\nexit 0\n");
     std::filesystem::permissions(dir_.File("xdg-open"), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(dir_.File("xdg-mime"), std::filesystem::perms::owner_all);
     setenv("PATH", (dir_.path() + ":" + oldPath_).c_str(), 1);
   }
   ~FakeXdgOpen() { setenv("PATH", oldPath_.c_str(), 1); }
@@ -181,6 +187,7 @@ class FakeXdgOpen {
     return std::filesystem::exists(dir_.File("args.txt")) ? ReadFile(dir_.File("args.txt")) : "";
   }
   bool ran() const { return std::filesystem::exists(dir_.File("args.txt")); }
+  std::string Dir() const { return dir_.path(); }
 
  private:
   TempDir dir_;
@@ -199,6 +206,19 @@ TEST_F(SdlDeviceTest, LinksGoToXdgOpenAsOneArgumentAndOnlyHttpsOrMail) {
   EXPECT_FALSE(device->OpenURL("file:///etc/passwd"));
   usleep(200000);
   EXPECT_FALSE(other.ran());
+}
+
+// xdg-open runs detached and reports nothing back: a desktop with no program for the link (no default, no
+// browser to fall back to) is found out before, so the game can tell the player.
+TEST_F(SdlDeviceTest, ALinkThatNoProgramOpensFails) {
+  if (std::getenv("BROWSER")) GTEST_SKIP() << "a browser is set for this session";
+  FakeXdgOpen none("");
+  const std::string oldPath = std::getenv("PATH");
+  setenv("PATH", (std::filesystem::path(none.Dir()).string() + ":/bin").c_str(), 1);  // no browser either
+  EXPECT_FALSE(device->OpenURL("https://example.org/page"));
+  usleep(200000);
+  EXPECT_FALSE(none.ran());
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 namespace {

@@ -51,7 +51,8 @@ TEST(MainScreenWindow, ANewPlayerReadsTheInstructionInTheirLanguage) {
   for (const Case& c : {Case{"en_US.UTF-8", {"goldfish", "OK"}}, Case{"ja_JP.UTF-8", {"金魚", "成長"}}}) {
     SCOPED_TRACE(c.lang);
     TempDir dir;
-    const std::string text = ShotText(dir, c.lang, "--screenshot-at 1.5");
+    // Light text over the dimmed screen: read as dark on light, like the clock.
+    const std::string text = ShotText(dir, c.lang, "--screenshot-at 1.5", true);
     for (const char* w : c.words) EXPECT_NE(text.find(w), std::string::npos) << w << " in: " << text;
   }
 }

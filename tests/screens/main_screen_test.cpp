@@ -132,6 +132,23 @@ TEST_F(PromptTest, FollowCleannessAndSatietyAndTheCleaningPromptWins) {
   EXPECT_FALSE(Visible("status/promptText"));
 }
 
+// Cleaning while the fish are hungry: the cleaning prompt goes as soon as the water is clean, long before
+// the cleaning popup (2.7 s), and the feeding prompt takes its place.
+TEST_F(PromptTest, TheCleaningPromptGoesOnceTheWaterIsClean) {
+  const auto now = DateTime::Now();
+  DataManager::cleanup_date = now.AddDays(-4);
+  DataManager::satiety_rate = 40;
+  app.RunSeconds(1.0);
+  ASSERT_EQ(manager->prompts.promptStatus, 1);
+  Click("menu/cleanup");
+  app.Step(1);
+  EXPECT_FALSE(manager->prompts.promptShowed);
+  app.RunSeconds(1.0);
+  EXPECT_EQ(popup->cg->alpha, 0) << "the cleaning popup is still to come";
+  EXPECT_EQ(manager->prompts.promptStatus, 2);
+  EXPECT_EQ(manager->promptText->text, LanguageHelper::GetText(TextType::PromptFeeding));
+}
+
 TEST_F(MainScreenTest, BackKeyGoesToThePopupThenSettingsThenShopThenQuit) {
   // Popup first, even with the settings open.
   manager->OnClickOptions(true);
@@ -213,7 +230,9 @@ TEST_F(MainScreenTest, BatteryBarWidthAndLabelFollowTheDevice) {
     EXPECT_FLOAT_EQ(manager->batteryRT->sizeDelta.x, c.width);
     EXPECT_FLOAT_EQ(manager->batteryRT->sizeDelta.y, 32);
     EXPECT_EQ(manager->chargingObject->activeSelf(), c.charging);
-    EXPECT_EQ(Find("clock/ClockText/battery/level")->GetComponent<Text>()->text, c.label);
+    if (c.level >= 0) EXPECT_EQ(Find("clock/ClockText/battery/level")->GetComponent<Text>()->text, c.label);
+    // No battery (a desktop): no battery drawn at all, never an empty one.
+    EXPECT_EQ(Find("clock/ClockText/battery")->activeSelf(), c.level >= 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "screens/contact_mail.h"
 #include "screens/panel_fixture.h"
 #include "screens/screens_hooks.h"
+#include "text/composite_format.h"
 #include "text/language_helper.h"
 
 namespace {
@@ -217,6 +218,23 @@ TEST_F(OptionsTest, AFishOfAnUnknownKindIsListedAndLeavesForNothing) {
   Answer("btnOK");
   EXPECT_EQ(DataManager::player_fish_list.size(), 1u);
   EXPECT_EQ(DataManager::UserGold, 0);
+}
+
+// A desktop with no program for links: the player is told, with the address to go to by hand (a mail link
+// by its address only).
+TEST_F(OptionsTest, ALinkThatNothingOpensSaysSo) {
+  Settings::Current().moreAppsUrl = "https://apps.example.org/maker";
+  app.device().SetNoLinkHandler(true);
+  OpenOptions();
+  for (const auto& [row, shown] : {std::pair{"moreApps/Button", "https://apps.example.org/maker"},
+                                   std::pair{"contact/Button", Settings::Current().supportMail.c_str()}}) {
+    SCOPED_TRACE(row);
+    ClickOption(row);
+    ASSERT_TRUE(PopupWindow::isActive());
+    EXPECT_EQ(PopupText(), CompositeFormat::Format(LanguageHelper::GetText(TextType::LinkNotOpened), shown));
+    Answer("btnOK");
+  }
+  EXPECT_TRUE(app.device().openedUrls().empty());
 }
 
 TEST_F(OptionsTest, LinksAndTheTransferDialogGoThroughTheDeviceAndTheHook) {

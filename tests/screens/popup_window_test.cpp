@@ -155,7 +155,7 @@ TEST_F(PopupTest, ShowReplacesAnOpenPopupAndForgetsItsThumbnail) {
   popup->SetButtonText("OK", "", "");
   popup->Show({.end_callback = [&](CLOSE_TYPE) { ++firstEnded; }});
   popup->SetThumbnail(pic, 10, 20, 200, 150);
-  GameObject* thumb = Element("window/thumbnail");
+  GameObject* thumb = Element("window/picture/thumbnail");
   EXPECT_TRUE(thumb->activeSelf());
   EXPECT_EQ(thumb->rectTransform()->localPosition, Vector3(10, 20, 0));
   EXPECT_EQ(thumb->rectTransform()->sizeDelta, Vector2(200, 150));

@@ -94,7 +94,7 @@ TEST_F(ShopTest, GoldEqualToThePriceBuysTheFishStoresItAndRaisesEveryPrice) {
   ClickShop("Button0");
   ASSERT_TRUE(PopupWindow::isActive());
   EXPECT_EQ(PopupText(), "\n\n\nDo you purchase one " + LanguageHelper::GetFishName(0) + " for 2000G?");
-  EXPECT_TRUE(At("PopupWindow/window/thumbnail")->activeSelf());
+  EXPECT_TRUE(At("PopupWindow/window/picture/thumbnail")->activeSelf());
   EXPECT_EQ(ClickSounds(), 1);
 
   Answer("btnOK");

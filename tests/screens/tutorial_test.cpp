@@ -133,5 +133,33 @@ TEST_F(NewSaveTest, TheChooserFitsItsPanelToARotation) {
   EXPECT_EQ(container->sizeDelta, Vector2(978, 1660));
   app.device().SetWindowSize(960, 540);
   app.Step(3);
-  EXPECT_EQ(container->sizeDelta, Vector2(978, 1080));
+  // Clear of the landscape screen's top and bottom edges, so the last row of fish stays in view.
+  EXPECT_EQ(container->sizeDelta, Vector2(978, 1000));
+}
+
+// The chooser is a new player's first screen: every name stays inside its own cell (shrunk, or on two
+// lines), so no name runs into its neighbour's, in both languages and orientations.
+TEST_F(NewSaveTest, EveryNameOfTheChooserFitsItsCell) {
+  WaitPopup();
+  Click("btnOK");
+  app.RunSeconds(0.6);
+  for (const char* language : {"en", "ja"}) {
+    DataManager::language = language;
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{960, 540}}) {
+      app.device().SetWindowSize(w, h);
+      app.Step(3);
+      for (int id = 0; id < DataManager::FISH_TYPE_NUM; ++id) {
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(w) + " " + LanguageHelper::GetFishName(id));
+        Text* t = Find("FishSelectPopup/container/Scroll View/Viewport/content/Button" + std::to_string(id) + "/Text")
+                      ->GetComponent<Text>();
+        t->text = LanguageHelper::GetFishName(id);
+        const Rect cell = t->rectTransform()->rect();
+        const TextLayout& l = t->layout();
+        EXPECT_LE(l.contentWidth, cell.width + 0.5f);
+        EXPECT_LE(l.contentHeight, cell.height + 0.5f);
+        EXPECT_FALSE(l.brokeWord);
+        EXPECT_GE(t->fontSize * t->fittedScale(), 24) << "still readable";
+      }
+    }
+  }
 }

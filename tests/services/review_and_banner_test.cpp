@@ -46,6 +46,34 @@ TEST_F(ReviewAndBannerTest, TheReviewPromptOffersTheStorePageAndEndsEitherWay) {
   EXPECT_EQ(app.device().openedUrls(), std::vector<std::string>{"https://apps.example.org/pondrel"});
 }
 
+// The prompt speaks the player's language: its message and buttons come from the text tables.
+TEST_F(ReviewAndBannerTest, TheReviewPromptIsInThePlayersLanguage) {
+  Settings::Current().storeUrl = "https://apps.example.org/pondrel";
+  const struct {
+    const char* language;
+    const char* message;
+    const char* rate;
+    const char* later;
+  } cases[] = {
+      {"ja", "アプリの評価をして頂けますか？\n\nたくさん星をいただけると\n作者のやる気がアップします。", "評価する",
+       "あとで"},
+      {"en", "Would you like to leave a review?", "Rate Pondrel", "Not now"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    DataManager::language = c.language;
+    MyReviewManager::instance()->RequestReview();
+    app.Step(3);
+    ASSERT_NE(ReviewPrompt::current(), nullptr);
+    GameObject* window = ReviewPrompt::current()->gameObject()->FindChild("window");
+    auto text = [&](const char* path) { return window->FindChild(path)->GetComponent<Text>()->text; };
+    EXPECT_EQ(text("Text"), c.message);
+    EXPECT_EQ(text("btnRate/Text"), c.rate);
+    EXPECT_EQ(text("btnLater/Text"), c.later);
+    Click("ReviewPrompt/window/btnLater");
+  }
+}
+
 TEST_F(ReviewAndBannerTest, WithoutAStorePageTheReviewRequestStopsQuietly) {
   Settings::Current().storeUrl = "";
   MyReviewManager::instance()->RequestReview();
@@ -55,7 +83,7 @@ TEST_F(ReviewAndBannerTest, WithoutAStorePageTheReviewRequestStopsQuietly) {
 }
 
 TEST_F(ReviewAndBannerTest, TheBannerShowsThePictureOfTheLanguageAndOpensTheOtherGame) {
-  Settings::Current().moreAppsUrl = "https://apps.example.org/reefling";
+  Settings::Current().reeflingUrl = "https://apps.example.org/reefling";
   for (const auto& [language, picture] : {std::pair{"en", "reefling_en"}, std::pair{"ja", "reefling_ja"}}) {
     SCOPED_TRACE(language);
     DataManager::language = language;

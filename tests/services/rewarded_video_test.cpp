@@ -247,3 +247,41 @@ TEST_F(RewardedVideoTest, BadIdsAreReportedWithoutTheIdsThemselves) {
   EXPECT_EQ(events.find("secret"), std::string::npos);
   for (const auto& line : app.logLines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
+
+// Every text of the video's overlay in the player's language, the end card's countdown on one line.
+TEST_F(RewardedVideoTest, TheOverlaySpeaksThePlayersLanguage) {
+  const struct {
+    const char* language;
+    const char* countdown;
+    const char* close;
+    const char* label;
+    const char* variety;
+    const char* earned;
+  } cases[] = {
+      {"ja", "あと2秒で報酬", "とじる", "広告 · メイン広告ネットワーク", "31品種中 1番目",
+       "報酬を獲得　3秒後に閉じます"},
+      {"en", "Reward in 2 s", "Close", "Ad · primary network", "variety 1 of 31", "Reward earned · closes in 3"},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    DataManager::language = c.language;
+    ASSERT_TRUE(ads()->IsRewardLoaded(true));
+    ASSERT_TRUE(ads()->ShowReward(true));
+    Pump(2);
+    ASSERT_NE(VideoSequence::current(), nullptr);
+    GameObject* overlay = VideoSequence::current()->gameObject();
+    auto text = [&](const char* path) { return overlay->FindChild(path)->GetComponent<Text>(); };
+    EXPECT_EQ(text("countdown")->text, c.countdown);
+    EXPECT_EQ(text("btnClose/Text")->text, c.close);
+    EXPECT_EQ(text("label")->text, c.label);
+    EXPECT_THAT(text("caption")->text, ::testing::HasSubstr(c.variety));
+    Watch(2.5);
+    EXPECT_EQ(text("countdown")->text, c.earned);
+    EXPECT_EQ(text("countdown")->layout().lineCount, 1);
+    CloseVideo();
+    app.RunSeconds(0.4);
+    Click("PopupWindow/window/btnOK");  // the reward popup
+    Watch(1);                           // the next video loads
+  }
+}

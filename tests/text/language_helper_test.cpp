@@ -27,6 +27,7 @@ Lookup Name(const std::string& (*get)(int32_t), int32_t id) {
 }
 
 constexpr int kTextCount = static_cast<int>(TextType::TEXT_COUNT_END);
+constexpr int kAllTextCount = kTextCount;
 const char kIdeographicSpace[] = "\xE3\x80\x80";
 
 // Rows with the characters that are easiest to lose: ideographic spaces, full-width digits and brackets,
@@ -152,7 +153,8 @@ TEST_F(LanguageHelperTest, IdsOutsideATableThrow) {
     EXPECT_THROW(t.get(t.count), std::out_of_range);
     EXPECT_THROW(t.get(-1), std::out_of_range);
   }
-  EXPECT_THROW(LanguageHelper::GetText(static_cast<TextType>(kTextCount)), std::out_of_range);
+  EXPECT_NO_THROW(LanguageHelper::GetText(static_cast<TextType>(kAllTextCount - 1)));
+  EXPECT_THROW(LanguageHelper::GetText(static_cast<TextType>(kAllTextCount)), std::out_of_range);
   EXPECT_THROW(LanguageHelper::GetText(static_cast<TextType>(-1)), std::out_of_range);
 }
 

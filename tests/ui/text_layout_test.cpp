@@ -22,9 +22,11 @@ std::vector<std::string> Lines(const TextLayout& l) {
   return out;
 }
 
-TextLayout Lay(const std::string& text, float width, TextAnchor align = TextAnchor::UpperLeft, bool wrap = true) {
+TextLayout Lay(const std::string& text, float width, TextAnchor align = TextAnchor::UpperLeft, bool wrap = true,
+               bool balance = true) {
   TextLayout l;
   TextLayoutParams p;
+  p.balance = balance;
   p.fontSize = 40;
   p.width = width;
   p.height = 400;
@@ -54,7 +56,7 @@ TEST(TextLayout, WrapsEnglishAtSpacesAndJapaneseBetweenCharacters) {
   const float w = Font::Default().Advance(U'x', false) * 40;
   // A box just wide enough for the first three words.
   const float three = Lay("Keep the code", 1e6f).contentWidth;
-  const TextLayout english = Lay("Keep the code in a safe place.", three + 0.5f);
+  const TextLayout english = Lay("Keep the code in a safe place.", three + 0.5f, TextAnchor::UpperLeft, true, false);
   const auto lines = Lines(english);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Keepthecode");
@@ -66,7 +68,7 @@ TEST(TextLayout, WrapsEnglishAtSpacesAndJapaneseBetweenCharacters) {
   EXPECT_NEAR(Lay("Keep the code ", 1e6f).contentWidth, three, 1e-3);
   // Japanese breaks anywhere, but never before the full stop.
   const float em = 40;
-  const auto jp = Lines(Lay("新しいスマホで復元してください。", em * 7.5f));
+  const auto jp = Lines(Lay("新しいスマホで復元してください。", em * 7.5f, TextAnchor::UpperLeft, true, false));
   ASSERT_EQ(jp.size(), 3u);
   EXPECT_EQ(jp[0], "新しいスマホで");
   for (const auto& line : jp) EXPECT_NE(line.rfind("。", 0), 0u) << "a line starts with the full stop";

@@ -7,7 +7,6 @@
 #include "platform/ui/ui.h"
 
 namespace {
-constexpr Color kBackdrop = Color::FromHex(0x061a1f, 0.96f);
 constexpr Color kGold = Color::FromHex(0xf2c14e);
 
 RectTransform* Place(Component* c, Vector2 anchor, Vector2 position, Vector2 size) {
@@ -16,6 +15,16 @@ RectTransform* Place(Component* c, Vector2 anchor, Vector2 position, Vector2 siz
   rt->anchoredPosition = position;
   rt->sizeDelta = size;
   return rt;
+}
+
+// A caption with its {0} and {1} filled in.
+std::string Fill(std::string pattern, const std::string& a, const std::string& b = {}) {
+  for (const auto& [mark, value] : {std::pair<std::string, const std::string&>{"{0}", a}, {"{1}", b}}) {
+    for (size_t at = pattern.find(mark); at != std::string::npos; at = pattern.find(mark, at + value.size())) {
+      pattern.replace(at, mark.size(), value);
+    }
+  }
+  return pattern;
 }
 
 // The packaged fish pictures, in catalogue order; the reel loops over them.
@@ -39,9 +48,12 @@ VideoSequence* VideoSequence::Play(const std::string& network, double seconds, E
     sequence = root->AddComponent<VideoSequence>();
     sequence->events_ = std::move(events);
     sequence->length_ = seconds > 0 ? seconds : 0;
+    Captions& texts = sequence->captions_;
+    if (captions) texts = captions(network);
+    if (texts.network.empty()) texts.network = network;
 
-    Image* backdrop = UiFactory::CreatePanel("backdrop", root, {0, 0}, kBackdrop);
-    backdrop->rectTransform()->Stretch();  // also keeps presses off the tank
+    // A video covers the whole screen: nothing of the game shows through, and presses stay off the tank.
+    DialogStyle::AddBackdrop(root, DialogStyle::kCover);
     Image* reel = UiFactory::CreatePanel("reel", root, {0, 0}, Color::White(), 40);
     Place(reel, {0.5f, 0.5f}, {0, 80}, {820, 820});
     reel->preserveAspect = true;
@@ -49,11 +61,16 @@ VideoSequence* VideoSequence::Play(const std::string& network, double seconds, E
 
     Text* caption = UiFactory::CreateText("caption", root, "", 52, {0, 0});
     Place(caption, {0.5f, 0.5f}, {0, -430}, {1000, 160});
+    caption->bestFit = true;
     sequence->caption_ = caption;
 
+    // One line beside the close button, however long the language makes it.
     Text* countdown = UiFactory::CreateText("countdown", root, "", 48, {0, 0}, TextAnchor::MiddleLeft);
     Place(countdown, {0, 1}, {330, -110}, {600, 100});
     countdown->color = kGold;
+    countdown->wrap = false;
+    countdown->bestFit = true;
+    countdown->minFontSize = 30;
     sequence->countdown_ = countdown;
 
     Image* track = UiFactory::CreatePanel("track", root, {0, 0}, Color::FromHex(0x1f4a52), 8);
@@ -67,11 +84,14 @@ VideoSequence* VideoSequence::Play(const std::string& network, double seconds, E
     prt->sizeDelta = {0, 0};
     sequence->progress_ = progress;
 
-    Text* ad = UiFactory::CreateText("label", root, "Ad · " + network, 36, {0, 0}, TextAnchor::MiddleLeft);
+    Text* ad =
+        UiFactory::CreateText("label", root, Fill(texts.label, texts.network), 36, {0, 0}, TextAnchor::MiddleLeft);
     Place(ad, {0, 0}, {330, 60}, {600, 60});
     ad->color = Color::FromHex(0x8fb8bd);
+    ad->wrap = false;
+    ad->bestFit = true;
 
-    Button* close = UiFactory::CreateButton("btnClose", root, "Close", {240, 110}, Color::FromHex(0x5a6b70));
+    Button* close = UiFactory::CreateButton("btnClose", root, texts.close, {240, 110}, Color::FromHex(0x5a6b70));
     Place(close, {1, 1}, {-160, -110}, {240, 110});
     close->AddListener([sequence] { sequence->OnClickClose(); });
   });
@@ -94,8 +114,8 @@ void VideoSequence::ShowPicture(size_t index) {
   const size_t n = index % pictures_.size();
   if (reel_) reel_->sprite = pictures_[n];
   if (caption_) {
-    caption_->text = "The goldfish of Pondrel\n<size=40>variety " + std::to_string(n + 1) + " of " +
-                     std::to_string(pictures_.size()) + "</size>";
+    caption_->text = captions_.title + "\n<size=40>" +
+                     Fill(captions_.variety, std::to_string(n + 1), std::to_string(pictures_.size())) + "</size>";
   }
 }
 
@@ -118,7 +138,7 @@ void VideoSequence::Update() {
   Layout();
   const double elapsed = Time::realtimeSinceStartup() - startedAt_;
   ShowPicture(static_cast<size_t>(elapsed / SECONDS_PER_PICTURE));
-  if (pictures_.empty() && caption_) caption_->text = "The goldfish of Pondrel";
+  if (pictures_.empty() && caption_) caption_->text = captions_.title;
   if (progress_) {
     const double share = length_ > 0 ? std::min(1.0, elapsed / length_) : 1.0;
     progress_->rectTransform()->sizeDelta = {static_cast<float>(900 * share), 0};
@@ -129,11 +149,10 @@ void VideoSequence::Update() {
   }
   if (countdown_) {
     if (!completed_) {
-      countdown_->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(remainingSeconds()))) + " s";
+      countdown_->text = Fill(captions_.rewardIn, std::to_string(static_cast<int>(std::ceil(remainingSeconds()))));
     } else {
       const double left = length_ + END_CARD_SECONDS - elapsed;
-      countdown_->text =
-          "Reward earned · closes in " + std::to_string(static_cast<int>(std::ceil(std::max(0.0, left))));
+      countdown_->text = Fill(captions_.earned, std::to_string(static_cast<int>(std::ceil(std::max(0.0, left)))));
     }
   }
   if (completed_ && elapsed >= length_ + END_CARD_SECONDS) Finish();

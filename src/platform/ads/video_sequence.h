@@ -30,6 +30,20 @@ class VideoSequence : public Component {
     std::function<void(bool completed)> closed;
   };
 
+  // The overlay's texts. `variety` takes {0} (the picture's number) and {1} (how many); `rewardIn` and
+  // `earned` take {0}, the seconds left; `label` takes {0}, the network's name.
+  struct Captions {
+    std::string title = "The goldfish of Pondrel";
+    std::string variety = "variety {0} of {1}";
+    std::string rewardIn = "Reward in {0} s";
+    std::string earned = "Reward earned · closes in {0}";
+    std::string close = "Close";
+    std::string label = "Ad · {0}";
+    std::string network;  // shown in the label
+  };
+  // The game's texts in the player's language for a network's video; empty: the English ones above.
+  static inline std::function<Captions(const std::string& network)> captions;
+
   // Builds the overlay in the active scene and starts it. `seconds` is the length before the reward.
   static VideoSequence* Play(const std::string& network, double seconds, Events events);
   // The sequence on screen, or nullptr.
@@ -50,6 +64,7 @@ class VideoSequence : public Component {
 
   static inline Ref<VideoSequence> current_;
   Events events_;
+  Captions captions_;
   double length_ = 15, startedAt_ = -1;
   bool completed_ = false, closed_ = false;
   std::vector<Sprite*> pictures_;

@@ -36,6 +36,7 @@ bool ScriptedDevice::OpenURL(const std::string& url) {
     Debug::LogWarning("OpenURL refused: only https: and mailto: addresses are opened");
     return false;
   }
+  if (noLinkHandler_) return false;
   urls_.push_back(url);
   Debug::Log("OpenURL " + url);
   return true;

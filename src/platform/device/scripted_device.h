@@ -47,6 +47,8 @@ class ScriptedDevice : public Device, public AppBackend {
   void SetLanguage(std::string code) { language_ = std::move(code); }
   void SetReachability(std::optional<NetworkReachability> r) { reachability_ = r; }
   void SetTablet(bool tablet) { tablet_ = tablet; }
+  // A desktop without any program for links: OpenURL fails.
+  void SetNoLinkHandler(bool none) { noLinkHandler_ = none; }
   int appliedSleepTimeout() const { return sleepTimeout_; }
   const std::vector<std::string>& openedUrls() const { return urls_; }
   size_t pendingEvents() const { return script_.pending(); }
@@ -62,4 +64,5 @@ class ScriptedDevice : public Device, public AppBackend {
   bool tablet_ = false;
   int sleepTimeout_ = Screen::SystemSetting;
   std::vector<std::string> urls_;
+  bool noLinkHandler_ = false;
 };

@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 
 #include "platform/device/key_map.h"
+#include "platform/device/url_handlers.h"
 #include "platform/engine/application.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
@@ -339,8 +340,13 @@ bool SdlDevice::OpenURL(const std::string& url) {
     Debug::LogWarning("OpenURL refused: only https: and mailto: addresses are opened");
     return false;
   }
+  if (!UrlHandlers::CanOpen(url)) {
+    Debug::LogWarning("OpenURL: no program on this desktop opens " + url.substr(0, url.find(':')) + " links");
+    return false;
+  }
   // SDL starts xdg-open with the address as its one argument (no shell), so it is never parsed as a command.
-  Debug::Log("OpenURL " + url);
+  // A contact mail carries the player's transfer code in its body: never in the log.
+  Debug::Log("OpenURL " + (url.rfind("mailto:", 0) == 0 ? std::string("mailto: (the contact mail)") : url));
   if (SDL_OpenURL(url.c_str()) != 0) {
     Debug::LogWarning(std::string("OpenURL failed: ") + SDL_GetError());
     return false;

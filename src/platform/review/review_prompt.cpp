@@ -22,18 +22,17 @@ void ReviewPrompt::LaunchReviewFlow(const ReviewInfo& info, std::function<void()
     GameObject* root = UiFactory::CreateCanvas("ReviewPrompt");
     root->GetComponent<Canvas>()->sortingOrder = 800;
     prompt = root->AddComponent<ReviewPrompt>();
-    Image* backdrop = UiFactory::CreatePanel("backdrop", root, {0, 0}, Color::FromHex(0x000000, 0.45f));
-    backdrop->rectTransform()->Stretch();
-    Image* window = UiFactory::CreatePanel("window", root, {860, 560}, Color::FromHex(0x0f3b42, 0.96f), 40);
+    const Captions texts = captions ? captions() : Captions{};
+    DialogStyle::AddBackdrop(root);
+    Image* window = DialogStyle::AddPanel("window", root, {860, 640});
     GameObject* w = window->gameObject();
-    Text* text = UiFactory::CreateText(
-        "Text", w, "Enjoying Pondrel?\n<size=40>A review in the software centre helps the tank grow.</size>", 56,
-        {780, 260});
+    Text* text = UiFactory::CreateText("Text", w, texts.message, 48, {780, 340});
     text->rectTransform()->anchoredPosition = {0, 100};
-    Button* rate = UiFactory::CreateButton("btnRate", w, "Rate Pondrel", {360, 130});
-    rate->rectTransform()->anchoredPosition = {-195, -170};
-    Button* later = UiFactory::CreateButton("btnLater", w, "Not now", {360, 130}, Color::FromHex(0x5a6b70));
-    later->rectTransform()->anchoredPosition = {195, -170};
+    text->bestFit = true;
+    Button* rate = UiFactory::CreateButton("btnRate", w, texts.rate, {360, 130});
+    rate->rectTransform()->anchoredPosition = {-195, -200};
+    Button* later = UiFactory::CreateButton("btnLater", w, texts.later, {360, 130}, Color::FromHex(0x5a6b70));
+    later->rectTransform()->anchoredPosition = {195, -200};
     rate->AddListener([prompt] { prompt->OnClickRate(); });
     later->AddListener([prompt] { prompt->OnClickLater(); });
   });
@@ -43,8 +42,10 @@ void ReviewPrompt::LaunchReviewFlow(const ReviewInfo& info, std::function<void()
 }
 
 void ReviewPrompt::OnClickRate() {
-  Device::Get().OpenURL(info_.storeUrl);
+  const std::string url = info_.storeUrl;
+  const bool opened = Device::Get().OpenURL(url);
   Close();
+  if (!opened && linkNotOpened) linkNotOpened(url);
 }
 
 void ReviewPrompt::OnClickLater() {

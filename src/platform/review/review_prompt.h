@@ -16,6 +16,16 @@ struct ReviewInfo {
 
 class ReviewPrompt : public Component {
  public:
+  struct Captions {
+    std::string message = "Would you like to leave a review?";
+    std::string rate = "Rate Pondrel";
+    std::string later = "Not now";
+  };
+  // The game's texts in the player's language; empty: the English ones above.
+  static inline std::function<Captions()> captions;
+  // Tells the player that nothing could open the store page.
+  static inline std::function<void(const std::string& url)> linkNotOpened;
+
   // Answers on the main loop in the next frame: an error text (empty for none) and the info to launch with.
   static void RequestReviewFlow(const std::string& storeUrl,
                                 std::function<void(const std::string& error, ReviewInfo info)> done);

@@ -61,6 +61,7 @@ Font::Font() {
 }
 
 Font::~Font() {
+  if (codeFace_) FT_Done_Face(AsFace(codeFace_));
   if (face_) FT_Done_Face(AsFace(face_));
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
@@ -86,6 +87,8 @@ Font& Font::Default() {
       Debug::LogError("Font: no Japanese-capable font found (install fonts-noto-cjk or set font_file)");
     } else if (!f->Load(path, index)) {
       Debug::LogError("Font: cannot load " + path);
+    } else if (const std::string code = LocateCode(); code.empty() || !f->LoadCode(code)) {
+      Debug::LogWarning("Font: no monospaced face found (install fonts-dejavu-core); codes use the main face");
     }
   }
   return *defaultFont;
@@ -100,6 +103,8 @@ void Font::ResetDefault() {
 }
 
 void Font::Unload() {
+  if (codeFace_) FT_Done_Face(AsFace(codeFace_));
+  codeFace_ = nullptr;
   if (face_) FT_Done_Face(AsFace(face_));
   face_ = nullptr;
   path_.clear();
@@ -109,8 +114,35 @@ void Font::Unload() {
   for (auto& table : asciiAdvance_) std::fill(std::begin(table), std::end(table), -1.f);
   advances_.clear();
   glyphs_.clear();
-  currentPixelSize_ = 0;
+  currentPixelSize_ = currentCodePixelSize_ = 0;
   atlas_.Clear();
+}
+
+std::string Font::LocateCode() {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  std::string out;
+  for (const char* name : {"DejaVu Sans Mono:spacing=mono", "Noto Sans Mono:spacing=mono"}) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    if (!pattern) continue;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      // fontconfig answers its best guess for any name; only a face that really is monospaced will do.
+      int spacing = 0;
+      FcChar8* file = nullptr;
+      if (FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing == FC_MONO &&
+          FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        out = reinterpret_cast<const char*>(file);
+      }
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    if (!out.empty()) break;
+  }
+  FcConfigDestroy(config);
+  return out;
 }
 
 std::string Font::Locate(int& faceIndex) {
@@ -169,21 +201,42 @@ bool Font::Load(const std::string& path, int faceIndex) {
   return true;
 }
 
+bool Font::LoadCode(const std::string& path) {
+  if (!library_ || !face_) return false;
+  FT_Face face = nullptr;
+  if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) != 0) return false;
+  if (!FT_IS_SCALABLE(face)) {
+    FT_Done_Face(face);
+    return false;
+  }
+  if (codeFace_) FT_Done_Face(AsFace(codeFace_));
+  codeFace_ = face;
+  currentCodePixelSize_ = 0;
+  return true;
+}
+
+void* Font::FaceFor(char32_t cp, bool code) const {
+  if (code && codeFace_ && FT_Get_Char_Index(AsFace(codeFace_), cp) != 0) return codeFace_;
+  return face_;
+}
+
 bool Font::HasGlyph(char32_t cp) const {
   return face_ && FT_Get_Char_Index(AsFace(face_), cp) != 0;
 }
 
-float Font::Advance(char32_t cp, bool bold) {
+float Font::Advance(char32_t cp, bool bold, bool code) {
+  code = code && codeFace_;
+  const uint32_t key = static_cast<uint32_t>(cp) | (bold ? 0x80000000u : 0u) | (code ? 0x40000000u : 0u);
   if (cp < 128) {
-    float& cached = asciiAdvance_[bold][cp];
+    float& cached = asciiAdvance_[bold + 2 * code][cp];
     if (cached >= 0) return cached;
   } else {
-    auto it = advances_.find(static_cast<uint32_t>(cp) | (bold ? 0x80000000u : 0u));
+    auto it = advances_.find(key);
     if (it != advances_.end()) return it->second;
   }
   float adv = kMissingAdvance;
   if (face_) {
-    FT_Face face = AsFace(face_);
+    FT_Face face = AsFace(FaceFor(cp, code));
     adv = 0;
     if (FT_Load_Char(face, cp, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
       adv = face->glyph->advance.x / static_cast<float>(face->units_per_EM);
@@ -191,24 +244,27 @@ float Font::Advance(char32_t cp, bool bold) {
   }
   if (bold && adv > 0) adv += 2 * kBoldStrength;
   if (cp < 128) {
-    asciiAdvance_[bold][cp] = adv;
+    asciiAdvance_[bold + 2 * code][cp] = adv;
   } else {
-    advances_[static_cast<uint32_t>(cp) | (bold ? 0x80000000u : 0u)] = adv;
+    advances_[key] = adv;
   }
   return adv;
 }
 
-const AtlasGlyph& Font::Glyph(char32_t cp, int pixelSize, bool bold) {
+const AtlasGlyph& Font::Glyph(char32_t cp, int pixelSize, bool bold, bool code) {
   pixelSize = std::clamp(pixelSize, 1, 512);
-  const uint64_t key =
-      static_cast<uint64_t>(cp) | (static_cast<uint64_t>(pixelSize) << 32) | (bold ? (1ull << 63) : 0ull);
+  code = code && codeFace_;
+  const uint64_t key = static_cast<uint64_t>(cp) | (static_cast<uint64_t>(pixelSize) << 32) |
+                       (bold ? (1ull << 63) : 0ull) | (code ? (1ull << 62) : 0ull);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
   AtlasGlyph g;
   if (face_) {
-    FT_Face face = AsFace(face_);
-    if (currentPixelSize_ != pixelSize) {
+    void* chosen = FaceFor(cp, code);
+    FT_Face face = AsFace(chosen);
+    int& current = chosen == codeFace_ ? currentCodePixelSize_ : currentPixelSize_;
+    if (current != pixelSize) {
       FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
-      currentPixelSize_ = pixelSize;
+      current = pixelSize;
     }
     if (FT_Load_Char(face, cp, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0) {
       FT_GlyphSlot slot = face->glyph;

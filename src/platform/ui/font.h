@@ -5,6 +5,8 @@
 //
 // The face: Settings::Current().fontFile when set, else fontconfig's answer for "Noto Sans CJK JP:lang=ja"
 // (its file and face index). Without any font, texts lay out with a fixed advance and draw nothing.
+// A second, monospaced face ("code" glyphs: transfer codes, where 0/O and 1/l must not look alike) shares
+// the atlas; characters it lacks, and every character when no such face is installed, come from the main one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,35 +53,43 @@ class Font {
   static Font* DefaultIfLoaded();
   // fontconfig's file and face index for the Japanese-capable sans face; empty when none is installed.
   static std::string Locate(int& faceIndex);
+  // fontconfig's file for a monospaced face (DejaVu Sans Mono, else Noto Sans Mono); empty when none.
+  static std::string LocateCode();
   // How often an atlas was cleared because it was full (the drawing then builds its frame again).
   static uint64_t atlasResets() { return atlasResets_; }
 
   bool Load(const std::string& path, int faceIndex);
+  // The code face, after Load.
+  bool LoadCode(const std::string& path);
+  bool hasCodeFace() const { return codeFace_ != nullptr; }
   // No face, no cached metrics or glyphs, an empty atlas.
   void Unload();
   bool loaded() const { return face_ != nullptr; }
   const std::string& path() const { return path_; }
 
-  // Metrics in ems: multiply by the font size.
-  float Advance(char32_t cp, bool bold);
+  // Metrics in ems: multiply by the font size. `code` picks the code face.
+  float Advance(char32_t cp, bool bold, bool code = false);
   bool HasGlyph(char32_t cp) const;
   float ascender() const { return ascender_; }
   float descender() const { return descender_; }  // negative
   float lineHeight() const { return lineHeight_; }
 
   // The glyph at a pixel size, rasterised into the atlas on first use.
-  const AtlasGlyph& Glyph(char32_t cp, int pixelSize, bool bold);
+  const AtlasGlyph& Glyph(char32_t cp, int pixelSize, bool bold, bool code = false);
   FontAtlas& atlas() { return atlas_; }
 
  private:
   static inline uint64_t atlasResets_ = 0;
-  void* library_ = nullptr;  // FT_Library
-  void* face_ = nullptr;     // FT_Face
+  void* library_ = nullptr;   // FT_Library
+  void* face_ = nullptr;      // FT_Face
+  void* codeFace_ = nullptr;  // FT_Face, or none
+  // The face that draws cp: the code face when asked for and it has the glyph.
+  void* FaceFor(char32_t cp, bool code) const;
   std::string path_;
   float ascender_ = 0.88f, descender_ = -0.12f, lineHeight_ = 1.2f;
-  float asciiAdvance_[2][128];
+  float asciiAdvance_[4][128];  // [bold + 2 * code]
   std::unordered_map<uint32_t, float> advances_;
   std::unordered_map<uint64_t, AtlasGlyph> glyphs_;
-  int currentPixelSize_ = 0;
+  int currentPixelSize_ = 0, currentCodePixelSize_ = 0;
   FontAtlas atlas_;
 };

@@ -141,8 +141,8 @@ void InputField::LateUpdate() {
   // The caret sits after the committed text; the composition follows it on the same line.
   Font& font = Font::Default();
   float committed = 0, composing = 0;
-  for (char32_t cp : DecodeUtf8(text_)) committed += font.Advance(cp, false) * t->fontSize;
-  for (char32_t cp : DecodeUtf8(composition_)) composing += font.Advance(cp, false) * t->fontSize;
+  for (char32_t cp : DecodeUtf8(text_)) committed += font.Advance(cp, false, t->code) * t->fontSize;
+  for (char32_t cp : DecodeUtf8(composition_)) composing += font.Advance(cp, false, t->code) * t->fontSize;
   const Rect r = t->rectTransform()->rect();
   const int column = static_cast<int>(t->alignment) % 3;
   const float total = committed + composing;

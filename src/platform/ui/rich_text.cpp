@@ -113,7 +113,7 @@ void ParseRichText(std::string_view utf8, bool markup, RichText& out) {
   out.styleOf.reserve(in.size());
   std::vector<Color> colors;
   std::vector<float> sizes;
-  int bold = 0;
+  int bold = 0, mono = 0;
   uint16_t current = 0;
   auto restyle = [&] {
     RichStyle s;
@@ -121,6 +121,7 @@ void ParseRichText(std::string_view utf8, bool markup, RichText& out) {
     if (s.hasColor) s.color = colors.back();
     s.size = sizes.empty() ? 0 : sizes.back();
     s.bold = bold > 0;
+    s.mono = mono > 0;
     auto it = std::find(out.styles.begin(), out.styles.end(), s);
     if (it == out.styles.end()) {
       out.styles.push_back(s);
@@ -140,6 +141,10 @@ void ParseRichText(std::string_view utf8, bool markup, RichText& out) {
           ++bold;
         } else if (tag == U"/b" && bold > 0) {
           --bold;
+        } else if (tag == U"mono") {
+          ++mono;
+        } else if (tag == U"/mono" && mono > 0) {
+          --mono;
         } else if (StartsWith(tag, U"color=") && ParseColor(tag.substr(6), c)) {
           colors.push_back(c);
         } else if (tag == U"/color" && !colors.empty()) {

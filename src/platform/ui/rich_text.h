@@ -3,6 +3,7 @@
 //   <color=#rrggbb> ... </color>   (also #rrggbbaa)
 //   <size=N> ... </size>           absolute font size in canvas units
 //   <b> ... </b>                   bold
+//   <mono> ... </mono>             the code face: monospaced, 0/O and 1/l/I clearly apart (transfer codes)
 // Anything else in angle brackets - an unknown tag, a malformed value, a closing tag with nothing open, a
 // tag broken by a line break - is shown as written.
 #include <cstdint>
@@ -17,6 +18,7 @@ struct RichStyle {
   Color color;
   float size = 0;  // 0: the text's own size
   bool bold = false;
+  bool mono = false;
   bool operator==(const RichStyle&) const = default;
 };
 

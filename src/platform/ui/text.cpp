@@ -5,6 +5,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/ui/font.h"
+#include "platform/ui/text_fitter.h"
 
 const RichText& Text::parsed() {
   layout();
@@ -15,28 +16,40 @@ const TextLayout& Text::layout() {
   const Rect r = rectTransform() ? rectTransform()->rect() : Rect{};
   const float request = fontSize * scale_;
   TextLayoutParams p{request, lineSpacing, alignment, wrap, r.width, r.height};
+  p.markupSize = markupSize;
+  p.shrinkLongWords = shrinkLongWords;
+  p.code = code;
   Font& f = Font::Default();
   const bool textSame = valid_ && laidText_ == text && laidRich_ == richText;
-  if (textSame && request == laidRequest_ && p.lineSpacing == laidParams_.lineSpacing &&
-      p.alignment == laidParams_.alignment && p.wrap == laidParams_.wrap && p.width == laidParams_.width &&
-      p.height == laidParams_.height) {
+  // The size laid out may have stepped back from the request (below): compare everything else.
+  TextLayoutParams asLaid = p;
+  asLaid.fontSize = laidParams_.fontSize;
+  if (textSame && request == laidRequest_ && asLaid == laidParams_ && bestFit == laidFit_ &&
+      minFontSize == laidMin_ && joinLines == laidJoin_)
     return layout_;
-  }
   if (!textSame) ParseRichText(text, richText, rich_);
-  LayoutText(f, rich_, p, layout_);
-  // Larger text reflows inside its rect; where it cannot, it steps back toward its own size.
-  const auto overflows = [&] {
-    return r.width > 0 && r.height > 0 &&
-           (layout_.contentHeight > r.height + 0.5f || layout_.contentWidth > r.width + 0.5f);
-  };
-  while (p.fontSize > fontSize && overflows()) {
-    p.fontSize = std::max(fontSize, p.fontSize - fontSize * 0.05f);
+  if (bestFit) {
+    fittedScale_ = TextFitter::Fit(f, rich_, p, minFontSize > 0 ? minFontSize : fontSize * 0.6f, layout_, joinLines);
+  } else {
+    fittedScale_ = 1;
     LayoutText(f, rich_, p, layout_);
+    // Larger text reflows inside its rect; where it cannot, it steps back toward its own size.
+    const auto overflows = [&] {
+      return r.width > 0 && r.height > 0 &&
+             (layout_.contentHeight > r.height + 0.5f || layout_.contentWidth > r.width + 0.5f);
+    };
+    while (p.fontSize > fontSize && overflows()) {
+      p.fontSize = std::max(fontSize, p.fontSize - fontSize * 0.05f);
+      LayoutText(f, rich_, p, layout_);
+    }
   }
   laidRequest_ = request;
   laidText_ = text;
   laidRich_ = richText;
   laidParams_ = p;
+  laidFit_ = bestFit;
+  laidJoin_ = joinLines;
+  laidMin_ = minFontSize;
   valid_ = true;
   return layout_;
 }
@@ -47,6 +60,7 @@ float Text::preferredWidth() {
   layout();
   TextLayoutParams p = laidParams_;
   p.wrap = false;
+  p.scale = fittedScale_;
   LayoutText(Font::Default(), rich_, p, unwrapped);
   return unwrapped.contentWidth;
 }
@@ -64,7 +78,7 @@ void Text::Populate(const UiPaint& paint) {
   for (const LaidGlyph& g : l.glyphs) {
     const int px = static_cast<int>(std::lround(g.size * paint.pixelsPerUnit));
     if (px <= 0) continue;
-    const AtlasGlyph& ag = f.Glyph(g.cp, px, g.bold);
+    const AtlasGlyph& ag = f.Glyph(g.cp, px, g.bold, g.code);
     if (!ag.drawable) continue;
     Vector2 pen = paint.Map(origin + Vector2(g.x, g.y));
     if (paint.axisAligned) pen = {std::round(pen.x), std::round(pen.y)};

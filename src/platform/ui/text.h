@@ -21,6 +21,18 @@ class Text : public Graphic {
   bool wrap = true;  // off: lines run past the rect's sides
   float lineSpacing = 1;
   bool richText = true;
+  // Fitting: with bestFit the text shrinks (to minFontSize, 0.6 of its size when 0) and then wraps to fit
+  // its rect; see TextFitter.
+  bool bestFit = false;
+  float minFontSize = 0;
+  // The size this text's <size=N> markup was written for (0: N is absolute); see TextLayoutParams.
+  float markupSize = 0;
+  bool shrinkLongWords = false;  // a word wider than the rect is drawn smaller instead of broken
+  bool code = false;             // the code face (monospaced) for the whole text
+  bool joinLines = false;        // with bestFit: short lines may be joined when that lets the text be larger
+
+  // The scale the last layout chose (below 1 when bestFit shrank the text).
+  float fittedScale() { return layout(), fittedScale_; }
 
   // The layout for the rect's current size.
   const TextLayout& layout();
@@ -39,6 +51,8 @@ class Text : public Graphic {
   std::string laidText_;
   TextLayoutParams laidParams_{};
   bool laidRich_ = true;
+  bool laidFit_ = false, laidJoin_ = false;
+  float laidMin_ = 0, fittedScale_ = 1;
   bool valid_ = false;
   float laidRequest_ = 0;  // fontSize × scale the layout was made for
   static inline float scale_ = 1;

@@ -3,134 +3,93 @@
 #include <algorithm>
 
 #include "platform/ui/font.h"
+#include "platform/ui/line_breaker.h"
 
 namespace {
-bool IsSpace(char32_t c) {
-  return c == U' ' || c == U'\t' || c == 0x3000;
-}
-
-// Scripts written without spaces: a line may break before or after any of their characters.
-bool IsCjk(char32_t c) {
-  return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
-}
-
-// Characters that must not start a line (closing brackets, small kana, the long vowel mark, stops).
-bool NoBreakBefore(char32_t c) {
-  switch (c) {
-    case U'、':
-    case U'。':
-    case U'，':
-    case U'．':
-    case U'）':
-    case U'」':
-    case U'』':
-    case U'】':
-    case U'！':
-    case U'？':
-    case U'ー':
-    case U'ぁ':
-    case U'ぃ':
-    case U'ぅ':
-    case U'ぇ':
-    case U'ぉ':
-    case U'っ':
-    case U'ゃ':
-    case U'ゅ':
-    case U'ょ':
-    case U'ァ':
-    case U'ィ':
-    case U'ゥ':
-    case U'ェ':
-    case U'ォ':
-    case U'ッ':
-    case U'ャ':
-    case U'ュ':
-    case U'ョ':
-    case U')':
-    case U'.':
-    case U',':
-    case U'!':
-    case U'?':
-    case U'%':
-    case U':':
-    case U';': return true;
-    default: return false;
-  }
-}
-bool NoBreakAfter(char32_t c) {
-  return c == U'（' || c == U'「' || c == U'『' || c == U'【' || c == U'(';
-}
-
 struct Line {
   size_t begin, end;  // [begin, end) in the text
   float width;        // without trailing spaces
   float maxSize;
 };
+
+// Words wider than the box: their characters get a smaller size so that each fits on one line.
+bool ShrinkLongWords(const std::u32string& s, float width, std::vector<float>& sizes, std::vector<float>& advances) {
+  bool shrank = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == U'\n' || LineBreaker::IsSpace(s[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    float w = advances[i];
+    while (end < s.size() && s[end] != U'\n' && !LineBreaker::IsSpace(s[end]) && !LineBreaker::CanBreakBefore(s, end)) {
+      w += advances[end++];
+    }
+    if (w > width && width > 0) {
+      const float k = width / w;
+      for (size_t j = i; j < end; ++j) {
+        sizes[j] *= k;
+        advances[j] *= k;
+      }
+      shrank = true;
+    }
+    i = end;
+  }
+  return shrank;
+}
 }  // namespace
 
 void LayoutText(Font& font, const RichText& text, const TextLayoutParams& p, TextLayout& out) {
   out.glyphs.clear();
   out.lineCount = 0;
   out.contentWidth = out.contentHeight = 0;
+  out.brokeWord = out.shrankWord = false;
   const std::u32string& s = text.chars;
   const size_t n = s.size();
-  auto sizeAt = [&](size_t i) {
-    const float sz = text.styles[text.styleOf[i]].size;
-    return sz > 0 ? sz : p.fontSize;
-  };
-  // Each character's advance, looked up once for all the passes below.
-  static thread_local std::vector<float> advances;
+  const float markupScale = p.markupSize > 0 ? p.fontSize / p.markupSize : 1;
+  // Each character's size and advance, worked out once for all the passes below.
+  static thread_local std::vector<float> sizes, advances;
+  sizes.resize(n);
   advances.resize(n);
-  for (size_t i = 0; i < n; ++i) advances[i] = font.Advance(s[i], text.styles[text.styleOf[i]].bold) * sizeAt(i);
-  auto advanceAt = [&](size_t i) { return advances[i]; };
+  for (size_t i = 0; i < n; ++i) {
+    const RichStyle& st = text.styles[text.styleOf[i]];
+    sizes[i] = (st.size > 0 ? st.size * markupScale : p.fontSize) * p.scale;
+    advances[i] = font.Advance(s[i], st.bold, st.mono || p.code) * sizes[i];
+  }
+  if (p.wrap && p.shrinkLongWords) out.shrankWord = ShrinkLongWords(s, p.width, sizes, advances);
+  auto sizeAt = [&](size_t i) { return sizes[i]; };
 
-  // Pass 1: lines.
+  // Pass 1: lines, paragraph by paragraph.
   static thread_local std::vector<Line> lines;
   lines.clear();
-  size_t begin = 0;
-  float x = 0;
-  size_t breakAt = 0;  // best break position on the current line (0: none yet)
-  float xAtBreak = 0;
-  auto finish = [&](size_t end, size_t next) {
+  auto addLine = [&](size_t begin, size_t end) {
     float width = 0, pen = 0, maxSize = 0;
     for (size_t k = begin; k < end; ++k) {
-      pen += advanceAt(k);
-      if (!IsSpace(s[k])) width = pen;
+      pen += advances[k];
+      if (!LineBreaker::IsSpace(s[k])) width = pen;
       maxSize = std::max(maxSize, sizeAt(k));
     }
-    if (maxSize == 0) maxSize = end < n ? sizeAt(end) : (n ? sizeAt(n - 1) : p.fontSize);
+    if (maxSize == 0) maxSize = end < n ? sizeAt(end) : (n ? sizeAt(n - 1) : p.fontSize * p.scale);
     lines.push_back({begin, end, width, maxSize});
-    begin = next;
-    x = 0;
-    breakAt = 0;
-    xAtBreak = 0;
   };
-  for (size_t i = 0; i < n; ++i) {
-    const char32_t c = s[i];
-    if (c == U'\n') {
-      finish(i, i + 1);
-      continue;
-    }
-    if (i > begin && !NoBreakBefore(c) && !NoBreakAfter(s[i - 1]) &&
-        (IsSpace(s[i - 1]) || IsCjk(c) || IsCjk(s[i - 1])) && !IsSpace(c)) {
-      breakAt = i;
-      xAtBreak = x;
-    }
-    const float adv = advanceAt(i);
-    if (p.wrap && i > begin && !IsSpace(c) && x + adv > p.width + 1e-3f) {
-      if (breakAt > begin) {
-        const size_t from = breakAt;
-        const float carried = x - xAtBreak;
-        finish(from, from);
-        x = carried;
-      } else {
-        finish(i, i);  // one word wider than the box: break inside it
+  size_t begin = 0;
+  while (true) {
+    size_t end = s.find(U'\n', begin);
+    if (end == std::u32string::npos) end = n;
+    if (p.wrap && end > begin) {
+      bool broke = false;
+      const std::u32string_view paragraph(s.data() + begin, end - begin);
+      for (const BrokenLine& l : LineBreaker::Break(paragraph, advances.data() + begin, p.width, p.balance, &broke)) {
+        addLine(begin + l.begin, begin + l.end);
       }
+      out.brokeWord = out.brokeWord || broke;
+    } else {
+      addLine(begin, end);
     }
-    x += adv;
+    if (end >= n) break;
+    begin = end + 1;
   }
-  finish(n, n);
 
   // Pass 2: baselines and alignment.
   float baseline = 0, top = 0;
@@ -152,12 +111,12 @@ void LayoutText(Font& font, const RichText& text, const TextLayoutParams& p, Tex
     const Line& line = lines[l];
     float pen = column == 0 ? 0 : (column == 1 ? (p.width - line.width) * 0.5f : p.width - line.width);
     for (size_t k = line.begin; k < line.end; ++k) {
-      const float adv = advanceAt(k);
-      if (!IsSpace(s[k]) && s[k] != U'\n') {
+      if (!LineBreaker::IsSpace(s[k]) && s[k] != U'\n') {
         const RichStyle& st = text.styles[text.styleOf[k]];
-        out.glyphs.push_back({s[k], pen, baselines[l] + yOffset, sizeAt(k), text.styleOf[k], st.bold});
+        out.glyphs.push_back(
+            {s[k], pen, baselines[l] + yOffset, sizeAt(k), text.styleOf[k], st.bold, st.mono || p.code});
       }
-      pen += adv;
+      pen += advances[k];
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/dialog_style.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font.h"
 #include "platform/ui/graphic.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_factory.h"
 
+#include <algorithm>
+
 #include "platform/engine/game_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -48,7 +50,12 @@ Button* UiFactory::CreateButton(const std::string& name, GameObject* parent, con
   auto* b = img->gameObject()->AddComponent<Button>();
   Text* t = CreateText("Text", img->gameObject(), label, size.y * 0.4f, {0, 0});
   t->rectTransform()->Stretch();
+  // Captions keep clear of the button's edges and shrink (then take a second line) to fit it.
+  const float pad = std::min(28.f, size.x * 0.06f);
+  t->rectTransform()->SetOffsetMin({pad, 6});
+  t->rectTransform()->SetOffsetMax({-pad, -6});
   t->wrap = false;
+  t->bestFit = true;
   return b;
 }
 
@@ -80,6 +87,7 @@ InputField* UiFactory::CreateInputField(const std::string& name, GameObject* par
   ph->rectTransform()->SetOffsetMax({-24, 0});
   ph->color = Color(0.45f, 0.5f, 0.52f, 1);
   ph->wrap = false;
+  ph->bestFit = true;
   Text* t = CreateText("Text", go, "", fontSize, {0, 0}, TextAnchor::MiddleLeft);
   t->rectTransform()->Stretch();
   t->rectTransform()->SetOffsetMin({24, 0});
