@@ -26,15 +26,9 @@ struct Expected {
   const char* path;
   const char* kind;
 };
+// Findings known and accepted, by screen, element path and kind; each entry names why.
 const Expected kExpectedFailures[] = {
-    // The chooser's names are wider than their cells and run into each other.
-    {"^chooser$", "FishSelectPopup/.*/Button[0-9]+/Text$", "overflows"},
-    {"^chooser$", "FishSelectPopup/.*/Button[0-9]+/Text$", "overlaps"},
-    // The status row's last line runs past the bottom of its panel.
-    {"", "/status/panel/statsText$", "overflows"},
-    // The rewarded video's overlay and the review prompt speak English only.
-    {"^video$", "^AdVideo/", "language"},
-    {"^review$", "^ReviewPrompt/", "language"},
+    {"", "", ""},  // none today
 };
 
 bool IsExpected(const Finding& f) {
