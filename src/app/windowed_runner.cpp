@@ -13,16 +13,21 @@
 #include <sstream>
 #include <string>
 
-#include "app/fast_frame_pacer.h"
 #include "app/desktop_services.h"
+#include "app/fast_frame_pacer.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
 #include "app/window_memory.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/openal_audio_device.h"
 #include "platform/device/sdl_device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/app.h"
+#include "platform/engine/application.h"
 #include "platform/engine/frame_clock.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
 #include "platform/render/gl_renderer.h"
 #include "services/notifications_manager.h"
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/wall_clock.h"
+#include "platform/engine/time.h"
 #include "screens/ui_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/input.h"
+#include "platform/engine/screen.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 

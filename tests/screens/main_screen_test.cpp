@@ -2,6 +2,7 @@
 // prompts, the back key, clock mode and the daily bonuses.
 #include <gtest/gtest.h>
 
+#include "platform/engine/application.h"
 #include "screens/main_screen_fixture.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "core/settings.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
 #include "platform/threads/main_loop_queue.h"
 #include "services/remote_config_manager.h"
 #include "state/data_manager.h"

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
 #include "platform/render/render_pass.h"
 #include "ui_test_support.h"
 
