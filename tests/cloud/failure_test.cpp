@@ -24,6 +24,8 @@ struct Row {
 // Texts of the language table are named here and looked up when the test runs.
 const std::string kNotFound = "@DataNotFound", kRestored = "@RestoreCompleted";
 
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"RestoreCodeTooShort",

@@ -198,8 +198,10 @@ TEST_F(SdlDeviceTest, LinksGoToXdgOpenAsOneArgumentAndOnlyHttpsOrMail) {
   EXPECT_EQ(fake.Args(), "1\n" + url + "\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/pondrel-x"));
   FakeXdgOpen other;
+  // Refused before anything is started: every start is logged first, and this one was not.
   EXPECT_FALSE(device->OpenURL("file:///etc/passwd"));
-  usleep(200000);
+  EXPECT_TRUE(app.Logged("OpenURL refused"));
+  EXPECT_FALSE(app.Logged("OpenURL file:"));
   EXPECT_FALSE(other.ran());
 }
 
