@@ -4,9 +4,14 @@
 
 #include <filesystem>
 
-#include "support/time_peers.h"
 #include "clock/time_server.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/app.h"
+#include "platform/engine/application.h"
+#include "platform/engine/frame_clock.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
+#include "support/time_peers.h"
 
 namespace {
 struct Rig {

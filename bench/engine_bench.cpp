@@ -1,7 +1,16 @@
 // The engine's frame cost: an empty scene, 1,000 updating objects, 1,000 pending timed calls, 1,000 tweens.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/app.h"
+#include "platform/engine/component.h"
+#include "platform/engine/frame_clock.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
+#include "platform/engine/timed_calls.h"
+#include "platform/engine/tween.h"
 
 namespace {
 struct Spinner : Component {

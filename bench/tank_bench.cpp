@@ -9,7 +9,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/app.h"
+#include "platform/engine/application.h"
+#include "platform/engine/frame_clock.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/scene.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "state/data_manager.h"

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/screen.h"
 #include "platform/ui/ui.h"
 
 namespace {

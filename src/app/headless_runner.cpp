@@ -6,8 +6,10 @@
 #include "app/start_scene.h"
 #include "platform/audio/audio_device.h"
 #include "platform/device/scripted_device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/app.h"
 #include "platform/engine/frame_clock.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
 #include "platform/render/render_backend.h"
 #include "services/notifications_manager.h"
 

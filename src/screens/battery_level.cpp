@@ -1,7 +1,7 @@
 #include "screens/battery_level.h"
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/ui/ui.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"

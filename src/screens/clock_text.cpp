@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "core/date_time.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/ui.h"
 #include "screens/ui_manager.h"
 #include "state/data_manager.h"

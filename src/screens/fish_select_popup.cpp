@@ -3,7 +3,12 @@
 #include <string>
 
 #include "clock/time_server.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/tween.h"
 #include "platform/ui/ui.h"
 #include "screens/screen_style.h"
 #include "screens/ui_manager.h"

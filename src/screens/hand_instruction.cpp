@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/math.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/ui.h"
 #include "screens/ui_manager.h"
 

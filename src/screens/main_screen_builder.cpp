@@ -2,7 +2,12 @@
 
 #include <filesystem>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/transform.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/ui.h"

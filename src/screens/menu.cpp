@@ -1,6 +1,9 @@
 #include "screens/menu.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/ui.h"
 #include "screens/ui_manager.h"
 

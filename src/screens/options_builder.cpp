@@ -2,7 +2,11 @@
 
 #include <string>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/ui.h"
 #include "screens/options.h"
 #include "screens/panel_style.h"

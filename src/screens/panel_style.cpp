@@ -1,6 +1,8 @@
 #include "screens/panel_style.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/ui.h"
 #include "screens/popup_window.h"
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/tween.h"
 #include "platform/ui/ui.h"
 #include "screens/panel_style.h"
 #include "screens/popup_window.h"

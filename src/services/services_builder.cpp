@@ -1,6 +1,6 @@
 #include "services/services_builder.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/threads/main_loop_queue.h"
 #include "services/ad_alternate_manager.h"
 #include "services/ad_mob_control.h"

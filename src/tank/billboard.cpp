@@ -1,6 +1,7 @@
 #include "tank/billboard.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
 #include "platform/render/camera.h"
 
 void Billboard::Start() {

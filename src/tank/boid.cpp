@@ -4,7 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 #include "platform/physics/rigidbody.h"
 #include "services/ad_mob_control.h"
 #include "state/care_rules.h"

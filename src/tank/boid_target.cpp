@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/timed_calls.h"
 #include "tank/boid.h"
 
 void BoidTarget::Awake() {

@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/timed_calls.h"
+#include "platform/engine/transform.h"
 #include "platform/physics/collider.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"

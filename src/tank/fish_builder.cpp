@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
 #include "state/data_manager.h"
 #include "tank/tank_layout.h"
 

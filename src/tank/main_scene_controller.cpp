@@ -5,7 +5,13 @@
 #include <iterator>
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/screen.h"
 #include "platform/render/material.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"

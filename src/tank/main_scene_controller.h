@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/engine/component.h"
-#include "platform/engine/log.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
 
+enum class LogType;
 class Material;
 class Texture;
 

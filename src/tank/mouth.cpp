@@ -1,6 +1,13 @@
 #include "tank/mouth.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/timed_calls.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/tween.h"
 
 namespace {
 Ref<Transform> Bone(GameObject* root, const char* path) {

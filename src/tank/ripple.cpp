@@ -1,6 +1,9 @@
 #include "tank/ripple.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/tween.h"
 
 void Ripple::Start() {
   GameObject* go = gameObject();

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 
 namespace {
 const char* const kSpine[] = {

@@ -3,7 +3,12 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"

@@ -2,6 +2,8 @@
 
 #include "support/test_app.h"
 
+#include "platform/engine/input.h"
+
 TEST(InputScript, EventsArriveAtTheirTimesInRenderPixels) {
   TestApp app;
   Screen::SetResolution(540, 960, false);  // render at half the 1080 x 1920 window

@@ -8,6 +8,8 @@
 
 #include "app/main_scene.h"
 #include "core/wall_clock.h"
+#include "platform/engine/application.h"
+#include "platform/engine/time.h"
 #include "platform/render/gl_renderer.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"

@@ -5,6 +5,7 @@
 #include "core/wall_clock.h"
 #include "support/test_app.h"
 #include "support/time_peers.h"
+#include "support/wait.h"
 
 TEST(ChronyPeer, SynchronisesToServerTimeAndIgnoresDeviceClock) {
   if (!ChronyServer::Available()) GTEST_SKIP() << "chronyd is not installed (scripts/setup --dev unpacks it)";
@@ -18,7 +19,7 @@ TEST(ChronyPeer, SynchronisesToServerTimeAndIgnoresDeviceClock) {
   WallClock::SetOffsetSeconds(-40 * 86400.0);  // the player moved the device clock back
   app.Step();
   clock->SyncDate();
-  while (clock->requesting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitFor([&] { return !clock->requesting(); })) << "the clock's worker never finished";
   app.Step();
 
   ASSERT_TRUE(TimeServer::succeeded);

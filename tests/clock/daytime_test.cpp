@@ -5,6 +5,7 @@
 #include "core/wall_clock.h"
 #include "support/test_app.h"
 #include "support/time_peers.h"
+#include "support/wait.h"
 
 namespace {
 struct DaytimeCase {
@@ -39,7 +40,7 @@ TEST_P(DaytimeFallback, Answer) {
   app.scene().Build([&] { clock = GameObject::Create("clock")->AddComponent<TimeServer>(); });
   app.Step();
   clock->SyncDate();
-  while (clock->requesting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitFor([&] { return !clock->requesting(); })) << "the clock's worker never finished";
   app.Step();
 
   EXPECT_TRUE(TimeServer::nistTried);

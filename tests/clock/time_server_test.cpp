@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "core/wall_clock.h"
+#include "platform/engine/time.h"
 #include "screens/ui_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
 #include "support/time_peers.h"
+#include "support/wait.h"
 
 namespace {
 // Midnight UTC after this build: answers must not be older than the program.
@@ -47,7 +49,7 @@ class TimeServerTest : public ::testing::Test {
   }
   // Lets the worker finish in real time without advancing game time, then runs the frame that reads it.
   void Finish() {
-    while (clock->requesting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitFor([&] { return !clock->requesting(); })) << "the clock's worker never finished";
     app.Step();
   }
   // Game seconds from now until the next attempt starts.

@@ -48,6 +48,8 @@ const std::pair<const char*, TextType> kTableTexts[] = {
     {"@TransferSaveUnwritable", TextType::TransferSaveUnwritable},
 };
 
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"RestoreCodeTooShort",

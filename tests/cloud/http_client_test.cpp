@@ -8,6 +8,7 @@
 
 #include "server/peers/scripted_peer.h"
 #include "server/peers/test_tls.h"
+#include "support/wait.h"
 
 namespace {
 HttpRequest To(const std::string& url, const std::string& caFile) {
@@ -41,7 +42,11 @@ TEST(HttpClient, TheHostMustBeTheCertificates) {
   server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread t([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!WaitFor([&] { return server.is_running(); })) {
+    server.stop();
+    t.join();
+    FAIL() << "the TLS server did not start";
+  }
   const HttpResponse r = HttpExchange::Perform(To("https://127.0.0.1:" + std::to_string(port) + "/", tls.caFile));
   server.stop();
   t.join();
@@ -63,7 +68,7 @@ TEST(HttpClient, AnswersOverTheCapAreRefusedAndAbandonedExchangesEnd) {
   // On the worker: the result is seen once done, and an exchange dropped while it waits for a silent peer
   // is cancelled rather than left running.
   auto call = HttpExchange::Start(r);
-  while (!call->done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitFor([&] { return call->done(); })) << "the exchange never finished";
   EXPECT_EQ(call->response().status, 200);
   SilentPeer silent;
   auto hanging = HttpExchange::Start(To(silent.baseUrl(), peer.tls().caFile));

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/input.h"
+#include "platform/engine/screen.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
@@ -203,8 +205,10 @@ TEST_F(SdlDeviceTest, LinksGoToXdgOpenAsOneArgumentAndOnlyHttpsOrMail) {
   EXPECT_EQ(fake.Args(), "1\n" + url + "\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/pondrel-x"));
   FakeXdgOpen other;
+  // Refused before anything is started: every start is logged first, and this one was not.
   EXPECT_FALSE(device->OpenURL("file:///etc/passwd"));
-  usleep(200000);
+  EXPECT_TRUE(app.Logged("OpenURL refused"));
+  EXPECT_FALSE(app.Logged("OpenURL file:"));
   EXPECT_FALSE(other.ran());
 }
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
 #include "recorder.h"
 #include "support/test_app.h"
 

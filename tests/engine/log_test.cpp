@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "support/test_app.h"
 
 TEST(Log, ListenersFileAndOtherThreads) {

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/component.h"
+#include "platform/engine/time.h"
 
 using Journal = std::vector<std::string>;
 

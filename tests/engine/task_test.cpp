@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/game_object.h"
 #include "platform/engine/task_runner.h"
+#include "platform/engine/time.h"
 #include "support/test_app.h"
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include "support/test_app.h"
 
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+
 namespace {
 struct Host : Component {};
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include "support/test_app.h"
 
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+#include "platform/engine/tween.h"
+
 TEST(Tweens, DelayEasingAndCompletion) {
   TestApp app;
   GameObject* panel = GameObject::CreateUI("panel");

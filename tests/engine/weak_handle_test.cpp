@@ -1,7 +1,9 @@
 // A timed call, a task and a tween whose object is destroyed end without touching it.
 #include <gtest/gtest.h>
 
+#include "platform/engine/game_object.h"
 #include "platform/engine/task_runner.h"
+#include "platform/engine/tween.h"
 #include "support/test_app.h"
 
 namespace {

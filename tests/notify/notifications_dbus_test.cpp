@@ -13,12 +13,13 @@
 #include "core/wall_clock.h"
 #include "platform/notify/autostart_entry.h"
 #include "platform/notify/desktop_notification_service.h"
-#include "platform/threads/main_loop_queue.h"
 #include "platform/notify/reminder_store.h"
+#include "platform/threads/main_loop_queue.h"
 #include "private_bus.h"
 #include "services/notifications_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
+#include "support/wait.h"
 
 namespace {
 constexpr int kWaitMs = 10'000;
@@ -77,6 +78,7 @@ class DbusNotificationsTest : public ::testing::Test {
 struct LanguageCase {
   std::string language, title, body;
 };
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.language; }
 class ReminderLanguage : public DbusNotificationsTest, public ::testing::WithParamInterface<LanguageCase> {};
 INSTANTIATE_TEST_SUITE_P(Languages, ReminderLanguage,
                          ::testing::Values(LanguageCase{"en", "Your fish is hungry.", "Let's feed the fish."},
@@ -112,8 +114,9 @@ TEST_P(ReminderLanguage, ShownAtItsTimeWhileMinimisedAndWithdrawnOnReturn) {
   // Choosing it brings the game up, also while the game is paused in the background.
   server->EmitDefaultAction(shown.id + 1000);  // someone else's
   server->EmitDefaultAction(shown.id);
-  for (int i = 0; i < 1000 && opened == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The bus delivers the two signals in the order they were sent: once ours has opened the game, the other
+  // one has been handled too.
+  ASSERT_TRUE(WaitFor([&] { return opened > 0; }, kWaitMs / 1000.0));
   EXPECT_EQ(opened, 1);
 
   app.app().SetPaused(false);
@@ -129,8 +132,9 @@ TEST_F(DbusNotificationsTest, AQuickReturnWithdrawsTheReminderJustScheduled) {
   app.app().SetPaused(true);
   app.app().SetPaused(false);
   EXPECT_FALSE(service->pending());
+  // MoveClockTo returns once the service's thread has looked at the moved clock; a notification it sent
+  // then was answered by the server before that.
   MoveClockTo(fakeNow + 3 * 24 * 3600);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(server->notifies().empty());
   EXPECT_FALSE(ReminderStore(app.dataDir()).Load().pending);
 }
@@ -142,7 +146,8 @@ TEST_F(DbusNotificationsTest, ANewScheduleReplacesTheWaitingOne) {
   service->WaitIdle();
   MoveClockTo(fakeNow + 3600);
   ASSERT_TRUE(server->WaitForNotifies(1, kWaitMs));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Nothing else is waiting to be shown: the first schedule is gone, not merely late.
+  EXPECT_FALSE(service->pending());
   ASSERT_EQ(server->notifies().size(), 1u);
   EXPECT_EQ(server->notifies()[0].summary, "second");
 }
@@ -232,13 +237,15 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   const auto shown = server->notifies().at(0);
   EXPECT_EQ(shown.summary, left.pending->title);
   EXPECT_EQ(shown.body, left.pending->body);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(server->notifies().size(), 1u);
+  for (int i = 0; i < 500 && std::filesystem::exists(entry); ++i) usleep(10'000);
   EXPECT_FALSE(std::filesystem::exists(entry)) << "shown: nothing waits for a log-in any more";
 
-  // Dismissed: the agent is done.
+  // Dismissed: the agent is done, and it showed the reminder only once in its whole life. It listens for the
+  // dismissal only after the notification is up, so it is given a moment first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   server->EmitClosed(shown.id);
   EXPECT_EQ(WaitExit(agent, 10'000), 0);
+  EXPECT_EQ(server->notifies().size(), 1u);
   ReminderState after = store.Load();
   EXPECT_FALSE(after.pending);
   EXPECT_EQ(after.shown, std::vector<uint32_t>{shown.id});

@@ -1,12 +1,29 @@
 #include "private_bus.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+
+namespace {
+// The daemon binds its socket before it listens on it: it is ready once a connection is accepted.
+bool Accepts(const std::string& socket) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return ok;
+}
+}  // namespace
 
 PrivateBus::PrivateBus(const std::string& folder) {
   const std::string socket = folder + "/bus";
@@ -18,7 +35,7 @@ PrivateBus::PrivateBus(const std::string& folder) {
     _exit(127);
   }
   for (int i = 0; i < 500 && pid_ > 0; ++i) {
-    if (std::filesystem::exists(socket)) {
+    if (std::filesystem::exists(socket) && Accepts(socket)) {
       address_ = "unix:path=" + socket;
       return;
     }

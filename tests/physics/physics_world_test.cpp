@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "support/test_app.h"
 
 namespace {
 // Writes every event it hears as "<own name> enter|exit|hit <other name>".

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/screen.h"
 #include "support/test_app.h"
 
 namespace {

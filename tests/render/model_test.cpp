@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 #include "platform/render/renderer.h"
 #include "support/test_app.h"
 

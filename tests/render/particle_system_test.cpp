@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "support/test_app.h"
 
 namespace {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
 #include "platform/render/renderer.h"
 #include "support/test_app.h"
 

@@ -10,8 +10,9 @@
 
 #include <string>
 
-#include "state/trusted_time.h"
 #include "platform/audio/audio_device.h"
+#include "platform/engine/application.h"
+#include "platform/engine/time.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 #include "screens/main_screen_builder.h"
@@ -24,6 +25,7 @@
 #include "services/sound_manager.h"
 #include "state/care_rules.h"
 #include "state/data_manager.h"
+#include "state/trusted_time.h"
 #include "support/test_app.h"
 
 class EatenPellet : public Component {

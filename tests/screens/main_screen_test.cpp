@@ -2,6 +2,7 @@
 // prompts, the back key, clock mode and the daily bonuses.
 #include <gtest/gtest.h>
 
+#include "platform/engine/application.h"
 #include "screens/main_screen_fixture.h"
 #include "text/composite_format.h"
 #include "text/language_helper.h"
@@ -377,6 +378,9 @@ struct AutoFeedCase {
   bool popup;
   int pellets;  // in the first 7 s
 };
+void PrintTo(const AutoFeedCase& c, std::ostream* os) {
+  *os << "phase " << c.phase << ", AutoFeed " << c.autoFeed << (c.popup ? ", a popup open" : "");
+}
 class AutoFeedTest : public MainScreenFixture, public ::testing::WithParamInterface<AutoFeedCase> {
  protected:
   void Prepare() override {
@@ -404,7 +408,12 @@ TEST_P(AutoFeedTest, APelletFallsAfterFiveSecondsOnlyOnceTheTutorialIsOverAndThe
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutoFeedTest,
                          ::testing::Values(AutoFeedCase{P3_END, 2, false, 1}, AutoFeedCase{P3_END, 1, false, 0},
-                                           AutoFeedCase{P2_FEED, 2, false, 0}, AutoFeedCase{P3_END, 2, true, 0}));
+                                           AutoFeedCase{P2_FEED, 2, false, 0}, AutoFeedCase{P3_END, 2, true, 0}),
+                         [](const auto& info) {
+                           const AutoFeedCase& c = info.param;
+                           return "Phase" + std::to_string(c.phase) + "AutoFeed" + std::to_string(c.autoFeed) +
+                                  (c.popup ? "UnderAPopup" : "");
+                         });
 
 TEST_F(MainScreenTest, ATapThatCannotBePlacedInTheTankDropsNothing) {
   GameObject::Destroy(GameObject::Find("Main Camera"));

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/engine/time.h"
 #include "screens/screen_fixture.h"
 #include "text/language_helper.h"
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/audio/audio_device.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
 #include "platform/ui/ui.h"
 #include "screens/popup_window.h"
 #include "screens/ui_manager.h"

@@ -2,6 +2,7 @@
 // the tank, with and without a synchronised clock; and the phase table's odd saves.
 #include <gtest/gtest.h>
 
+#include "platform/engine/application.h"
 #include "screens/fish_select_popup.h"
 #include "screens/hand_instruction.h"
 #include "screens/main_screen_fixture.h"

@@ -36,7 +36,10 @@ TEST_P(StartUpSoundTest, MusicAndWaterFollowTheStoredChoices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, StartUpSoundTest,
-                         ::testing::Values(std::pair{0, false}, std::pair{3, true}, std::pair{5, false}));
+                         ::testing::Values(std::pair{0, false}, std::pair{3, true}, std::pair{5, false}),
+                         [](const auto& info) {
+                           return "Bgm" + std::to_string(info.param.first) + (info.param.second ? "Water" : "NoWater");
+                         });
 
 TEST(UIManagerFov, WidensTheViewForPortraitScreens) {
   TestApp app;

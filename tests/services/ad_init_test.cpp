@@ -6,6 +6,7 @@
 #include "clock/time_server.h"
 #include "rewarded_video_fixture.h"
 #include "support/time_peers.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Start, AdInitTest, ::testing::Values(false, true),
 
 TEST_P(AdInitTest, TheFirstSynchronisationStartsTheVideosAndAFailedStartIsReported) {
   auto finish = [&] {
-    while (clock->requesting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitFor([&] { return !clock->requesting(); })) << "the clock's worker never finished";
     app.Step();
   };
   finish();  // the start-up attempt, against servers that are not there

@@ -7,10 +7,13 @@
 #include <thread>
 
 #include "core/settings.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
 #include "platform/threads/main_loop_queue.h"
 #include "services/remote_config_manager.h"
 #include "state/data_manager.h"
 #include "support/test_app.h"
+#include "support/wait.h"
 
 namespace {
 // A loopback HTTPS server with a certificate made for the test; `body` and `status` are its one answer.
@@ -31,7 +34,7 @@ class ConfigServer {
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitFor([this] { return server_->is_running(); })) << "the config server did not start";
   }
   ~ConfigServer() {
     if (server_) server_->stop();

@@ -5,18 +5,20 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings.h"
-#include "state/trusted_time.h"
-#include "platform/audio/audio_listener.h"
 #include "platform/ads/alternate_ads.h"
-#include "platform/threads/main_loop_queue.h"
 #include "platform/ads/primary_ads.h"
 #include "platform/ads/video_sequence.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+#include "platform/threads/main_loop_queue.h"
 #include "screens/screen_fixture.h"
 #include "services/ad_alternate_manager.h"
 #include "services/ad_mob_control.h"
 #include "services/analytics_manager.h"
 #include "services/services_builder.h"
 #include "state/data_manager.h"
+#include "state/trusted_time.h"
 
 class RewardedVideoTest : public ScreenFixture {
  protected:

@@ -94,7 +94,8 @@ TEST_P(EitherNetwork, AVideoThatEndsByItselfPays) {
 // The daily limit: the tenth video of the day is offered, counted, and the last one.
 class DailyLimit : public RewardedVideoTest, public ::testing::WithParamInterface<std::pair<int, std::string>> {};
 INSTANTIATE_TEST_SUITE_P(TankDays, DailyLimit,
-                         ::testing::Values(std::make_pair(0, std::string("1")), std::make_pair(9, std::string("10"))));
+                         ::testing::Values(std::make_pair(0, std::string("1")), std::make_pair(9, std::string("10"))),
+                         [](const auto& info) { return "TankDay" + info.param.second; });
 
 TEST_P(DailyLimit, TheTenthVideoLogsDailyLimitReachedOnceWithTheTanksDay) {
   const auto& [daysAgo, day] = GetParam();
@@ -134,6 +135,7 @@ struct PrimaryFault {
   std::string key, value, event, message;
   double waitSeconds;  // game time before the fault shows
 };
+void PrintTo(const PrimaryFault& f, std::ostream* os) { *os << f.key << '=' << f.value; }
 class PrimaryFailure : public RewardedVideoTest, public ::testing::WithParamInterface<PrimaryFault> {
  protected:
   void BuildMore() override {
@@ -186,6 +188,7 @@ struct ShowFault {
   std::string key, value;
   double waitSeconds;
 };
+void PrintTo(const ShowFault& f, std::ostream* os) { *os << f.key << '=' << f.value; }
 class ShowFailure : public RewardedVideoTest, public ::testing::WithParamInterface<ShowFault> {
  protected:
   void BuildMore() override {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "platform/engine/log.h"
 #include "state_fixture.h"
 #include "support/temp_dir.h"
 

@@ -2,8 +2,12 @@
 
 #include "app/game_hooks.h"
 #include "app/game_statics.h"
-#include "platform/audio/audio_listener.h"
 #include "core/wall_clock.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/engine/application.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "platform/render/render_settings.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font.h"

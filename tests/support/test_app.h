@@ -7,11 +7,14 @@
 //   auto* go = GameObject::Create("x");
 //   app.Step();            // one frame of 1/30 s
 //   app.RunSeconds(3.0);   // frames until 3 more seconds have passed
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/device/scripted_device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/app.h"
+#include "platform/engine/frame_clock.h"
+#include "platform/engine/scene.h"
 #include "support/temp_dir.h"
 
 class TestApp {

@@ -53,7 +53,8 @@ TEST_P(ChaseTest, APelletDroppedInFrontIsChasedAndEatenWithTheTanksGain) {
   EXPECT_EQ(DataManager::satiety_rate.Get(), SatietyAfterWriting(before + gain));
 }
 
-INSTANTIATE_TEST_SUITE_P(FishInTheTank, ChaseTest, ::testing::Values(std::pair{1, 20}, std::pair{3, 7}));
+INSTANTIATE_TEST_SUITE_P(FishInTheTank, ChaseTest, ::testing::Values(std::pair{1, 20}, std::pair{3, 7}),
+                         [](const auto& info) { return "Fish" + std::to_string(info.param.first); });
 
 TEST_F(FeedingTest, SatietyReachesAHundredOnlyWithTheTankUncovered) {
   struct Case {

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/analytics/local_analytics.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
 #include "platform/render/material.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
-#include "platform/analytics/local_analytics.h"
 #include "platform/storage/save_file.h"
 #include "screens/screen_fixture.h"
 #include "services/analytics_manager.h"

@@ -5,8 +5,13 @@
 
 #include <memory>
 
-#include "platform/engine/engine.h"
 #include "core/wall_clock.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 #include "state/data_manager.h"
 #include "state/fish_data.h"
 #include "support/test_app.h"

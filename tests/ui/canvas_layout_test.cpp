@@ -13,6 +13,8 @@ struct ScaleCase {
   float unitsW, unitsH;  // the canvas size expected, in canvas units
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
 class CanvasScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(CanvasScaleTest, FitsReferenceAndKeepsAnchoredOffsets) {

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
 #include "platform/render/render_pass.h"
 #include "ui_test_support.h"
 
@@ -126,7 +128,8 @@ TEST_P(GlRenderTest, PanelEdgesAreCleanAndTextReads) {
   EXPECT_NE(Ocr(png, "jpn").find("清潔"), std::string::npos) << Ocr(png, "jpn");
 }
 
-INSTANTIATE_TEST_SUITE_P(RenderSizes, GlRenderTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(RenderSizes, GlRenderTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Times" + std::to_string(info.param); });
 }  // namespace
 
 namespace {

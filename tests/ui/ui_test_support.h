@@ -4,7 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/app.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
+#include "platform/engine/math.h"
 #include "platform/ui/ui.h"
 #include "support/test_app.h"
 

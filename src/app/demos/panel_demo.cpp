@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "app/demo_registry.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/task.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 #include "screens/options.h"

@@ -4,10 +4,11 @@
 #include "app/demo_registry.h"
 #include "app/main_scene.h"
 #include "core/settings.h"
-#include "state/trusted_time.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
 #include "services/ad_mob_control.h"
 #include "state/data_manager.h"
+#include "state/trusted_time.h"
 
 namespace {
 class ShowWhenLoaded : public Component {

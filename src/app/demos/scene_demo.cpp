@@ -4,7 +4,16 @@
 #include <filesystem>
 
 #include "app/demo_registry.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 #include "platform/render/camera.h"
 #include "platform/render/model.h"
 #include "platform/render/particle_system.h"

@@ -7,7 +7,16 @@
 #include <memory>
 
 #include "app/demo_registry.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"

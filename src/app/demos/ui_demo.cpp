@@ -5,7 +5,13 @@
 #include <vector>
 
 #include "app/demo_registry.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/ui.h"
 #include "state/catalogue.h"
 

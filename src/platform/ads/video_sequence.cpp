@@ -3,7 +3,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/ui.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/input.h"
+#include "platform/engine/log.h"
 #include "platform/engine/time.h"
 
 App::App(Scene& scene, FrameClock& clock) : scene_(scene), clock_(clock) {

@@ -1,6 +1,7 @@
 #include "platform/engine/component.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/task_runner.h"
 #include "platform/engine/time.h"

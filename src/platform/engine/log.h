@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/assert.h"
+
 enum class LogType { Log, Warning, Error, Exception, Assert };
 
 class Debug {
@@ -46,7 +48,3 @@ class Debug {
 
   static std::string ExceptionTypeName(const std::exception& e);
 };
-
-// Misuse of an API is a programmer error: stop with a message that says how to fix it.
-[[noreturn]] void PondrelAssertFail(const char* expr, const char* message, const char* file, int line);
-#define PONDREL_ASSERT(cond, message) ((cond) ? (void)0 : PondrelAssertFail(#cond, message, __FILE__, __LINE__))

@@ -4,7 +4,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/engine/log.h"
+#include "platform/engine/assert.h"
 
 struct LifeToken {};
 

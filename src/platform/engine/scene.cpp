@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/log.h"
 #include "platform/engine/task_runner.h"
 #include "platform/engine/time.h"
 #include "platform/engine/tween_runner.h"
@@ -286,4 +287,11 @@ void Scene::DestroyAll(bool keepPersistent) {
     if (!keepPersistent || !r->dontDestroyOnLoad()) QueueDestroy(r.get());
   }
   ProcessDestroys();
+}
+
+void LogEscapedException(const std::exception* e) {
+  if (e)
+    Debug::LogException(*e);
+  else
+    Debug::LogException("UnknownException", "a non-standard exception was thrown");
 }

@@ -10,6 +10,7 @@
 //   9. destroys requested during the frame (OnDisable, OnDestroy, then the objects are freed)
 // Components added during a frame are not visited by the phase that is running; they get Start in the next
 // frame. Objects built by Build or Instantiate get Awake and OnEnable only once the whole tree exists.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,14 +119,17 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
   return out;
 }
 
+// Logs an exception that escaped a callback (nullptr: one not derived from std::exception).
+void LogEscapedException(const std::exception* e);
+
 // Calls f, logging any exception that escapes it as the engine does for component callbacks.
 template <class F>
 void CallGuarded(F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Debug::LogException(e);
+    LogEscapedException(&e);
   } catch (...) {
-    Debug::LogException("UnknownException", "a non-standard exception was thrown");
+    LogEscapedException(nullptr);
   }
 }

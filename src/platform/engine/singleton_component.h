@@ -8,10 +8,13 @@
 #include <typeinfo>
 
 #include "platform/engine/component_with_init.h"
-#include "platform/engine/scene_instance.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/scene_instance.h"
 
 std::string DemangledTypeName(const std::type_info& type);
+// Logs "<type name><what>" as an error.
+void LogTypeError(const std::type_info& type, const char* what);
 
 template <class T>
 class SingletonComponent : public ComponentWithInit {
@@ -21,7 +24,7 @@ class SingletonComponent : public ComponentWithInit {
     Scene* scene = Scene::active();
     T* found = scene ? scene->FindObjectOfType<T>() : nullptr;
     if (!found) {
-      Debug::LogError(DemangledTypeName(typeid(T)) + " is nothing");
+      LogTypeError(typeid(T), " is nothing");
       return nullptr;
     }
     InstanceSlot<T>::Set(found);
@@ -33,6 +36,6 @@ class SingletonComponent : public ComponentWithInit {
 
  protected:
   SingletonComponent() {
-    if (InstanceSlot<T>::has()) Debug::LogError(DemangledTypeName(typeid(T)) + " is duplicated");
+    if (InstanceSlot<T>::has()) LogTypeError(typeid(T), " is duplicated");
   }
 };

@@ -1,7 +1,10 @@
 #include "platform/review/review_prompt.h"
 
 #include "platform/device/device.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
 #include "platform/threads/main_loop_queue.h"
 #include "platform/ui/ui.h"
 

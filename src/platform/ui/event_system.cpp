@@ -5,6 +5,7 @@
 #include "platform/device/input_script.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
+#include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"

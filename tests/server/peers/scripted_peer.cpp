@@ -1,5 +1,7 @@
 #include "server/peers/scripted_peer.h"
 
+#include "support/wait.h"
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,7 +25,10 @@ ScriptedPeer::ScriptedPeer(std::function<Answer()> answer) {
     return;
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!WaitFor([this] { return server_->is_running(); })) {
+    error_ = "did not start";
+    return;
+  }
   port_ = port;
 }
 
