@@ -5,7 +5,6 @@
 # Every package carries its copyright, its changelog and the man pages, compressed as Debian wants.
 set(PONDREL_INSTALL_GAMEDIR games CACHE STRING "where the game binary goes, under the prefix")
 set(PONDREL_INSTALL_UNITDIR /lib/systemd/system CACHE STRING "where the backup server's systemd unit goes")
-set(PONDREL_INSTALL_SYSUSERSDIR /usr/lib/sysusers.d CACHE STRING "where its sysusers.d entry goes")
 set(PONDREL_RESOURCES_DIR ${PROJECT_BINARY_DIR}/resources)
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(gen ${PROJECT_BINARY_DIR}/dist)
@@ -62,8 +61,6 @@ if(TARGET pondrel-backup-server)
   install(TARGETS pondrel-backup-server RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT server)
   pondrel_drop_banners(${CMAKE_INSTALL_SBINDIR}/pondrel-backup-server server)
   install(FILES ${gen}/pondrel-backup-server.service DESTINATION ${PONDREL_INSTALL_UNITDIR} COMPONENT server)
-  install(FILES ${dist}/pondrel-backup-server.sysusers DESTINATION ${PONDREL_INSTALL_SYSUSERSDIR}
-    RENAME pondrel-backup-server.conf COMPONENT server)
   install(FILES ${gen}/pondrel-backup-server.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT server)
 endif()
 
@@ -117,8 +114,7 @@ and restore talk to, over HTTPS. Backups are kept in one SQLite file, or in
 PostgreSQL for several instances behind a load balancer; the database holds
 only digests of codes and user fields.
 
-A systemd unit and a system user come with it; the service starts once its
-certificate and API key are in place.")
-set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${dist}/debian/backup-server/postinst)
+A sandboxed systemd unit comes with it, running under a dynamic user; the
+service starts once its certificate and API key are in place.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,5 +1,6 @@
 // pondrel: the game's entry point. Parses the command line, reads the settings, picks the data folder and
 // runs the game headless or in a window.
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -33,6 +34,10 @@ std::string FindResources() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Decoded pictures and sounds are freed once the GL driver and OpenAL hold them. A fixed threshold keeps
+  // such large blocks in their own mappings, so freeing them gives the memory back; glibc's moving
+  // threshold would otherwise keep them in the heap after the first one is freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   LaunchOptions options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
 

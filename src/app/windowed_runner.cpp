@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -148,6 +149,10 @@ int RunWindowed(const LaunchOptions& o) {
   } else {
     clock = std::make_unique<RealFrameClock>();
   }
+  // The sound device opens (tens of milliseconds: the sound server's libraries load) while the window and its
+  // GL context are made; both are needed before the first frame, neither needs the other.
+  std::future<std::unique_ptr<OpenAlAudioDevice>> openalOpening =
+      std::async(std::launch::async, [] { return std::make_unique<OpenAlAudioDevice>(); });
   Scene scene;
   App app(scene, *clock);
   SdlDevice device(&app);
@@ -184,7 +189,7 @@ int RunWindowed(const LaunchOptions& o) {
   if (const char* full = std::getenv("PONDREL_FULL_REDRAW"); full && *full && std::string(full) != "0") {
     renderer->skipUnchanged = false;
   }
-  auto openal = std::make_unique<OpenAlAudioDevice>();
+  std::unique_ptr<OpenAlAudioDevice> openal = openalOpening.get();
   NullAudioDevice silent;
   AudioDevice* audio = openal->ok() ? static_cast<AudioDevice*>(openal.get()) : &silent;
   AudioDevice::Set(audio);

@@ -87,6 +87,16 @@ TEST(OggTest, DecodesVorbisAndRejectsGarbage) {
   int16_t peak = 0;
   for (int16_t s : clip->samples()) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
   EXPECT_GT(peak, 10000);
+  // Once the sound device holds them, a file's samples are freed and read again when asked; the length
+  // stays known meanwhile. A clip made in memory keeps its samples.
+  const std::vector<int16_t> decoded = clip->samples();
+  clip->ReleaseSamples();
+  EXPECT_NEAR(clip->length(), 0.5f, 0.01f);
+  EXPECT_EQ(clip->samples(), decoded);
+  auto tone = AudioClip::Tone("tone", 440, 0.1f);
+  const std::vector<int16_t> made = tone->samples();
+  tone->ReleaseSamples();
+  EXPECT_EQ(tone->samples(), made);
 
   const std::string bad = dir.path() + "/bad.ogg";
   FILE* f = std::fopen(bad.c_str(), "w");

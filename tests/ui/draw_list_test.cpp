@@ -88,7 +88,10 @@ TEST(Sprite, LoadsPackagedPicturesAndSlicesThem) {
   EXPECT_EQ(Sprite::Load("ui/button.png"), s);
   EXPECT_EQ(s->width(), 32);
   EXPECT_EQ(s->height(), 16);
-  EXPECT_EQ(s->pixels().size(), rgba.size());
+  EXPECT_EQ(s->pixels(), rgba);
+  // Once uploaded a packaged picture frees its pixels and reads them again from the file when asked.
+  s->ReleasePixels();
+  EXPECT_EQ(s->pixels(), rgba);
 
   Image* img = UiFactory::CreatePanel("button", ui.canvasObject, {0, 0}, Color::White());
   img->sprite = s;
@@ -104,6 +107,8 @@ TEST(Sprite, LoadsPackagedPicturesAndSlicesThem) {
   EXPECT_EQ(list.batches()[0].sprite, s);
   // A second picture breaks the batch, and so does a plain panel after it (another shader variant).
   Sprite* other = Sprite::Create("dot", 1, 1, {255, 0, 0, 255});
+  other->ReleasePixels();  // made in memory: nothing to read them again from
+  EXPECT_EQ(other->pixels(), (std::vector<uint8_t>{255, 0, 0, 255}));
   Image* dot = UiFactory::CreatePanel("dot", ui.canvasObject, {10, 10}, Color::White());
   dot->sprite = other;
   UiFactory::CreatePanel("plain", ui.canvasObject, {10, 10}, Color::White(), 4);

@@ -52,6 +52,41 @@ TEST(Font, FindsJapaneseFaceThroughFontconfig) {
   EXPECT_GT(f.Advance(U'W', true), f.Advance(U'W', false));
 }
 
+// The atlas starts small and doubles as glyphs fill it; a glyph placed before a growth still reads its own
+// pixels through its (rescaled) coordinates.
+TEST(Font, AtlasGrowsAndKeepsGlyphsWhereTheyWere) {
+  Font::ResetDefault();  // a fresh load: an empty atlas
+  Font& font = Font::Default();
+  ASSERT_TRUE(font.loaded());
+  FontAtlas& atlas = font.atlas();
+  EXPECT_EQ(atlas.size(), FontAtlas::kInitialSize);
+  const AtlasGlyph first = font.Glyph(U'金', 48, false);
+  ASSERT_TRUE(first.drawable);
+  const int x0 = static_cast<int>(first.u0 * atlas.size() + 0.5f),
+            y0 = static_cast<int>(first.v0 * atlas.size() + 0.5f);
+  std::vector<uint8_t> cell;
+  for (int y = 0; y < first.height; ++y)
+    cell.insert(cell.end(), atlas.row(y0 + y) + x0, atlas.row(y0 + y) + x0 + first.width);
+  const uint64_t resets = Font::atlasResets();
+  for (char32_t cp = U'一'; atlas.size() == FontAtlas::kInitialSize && cp < U'一' + 400; ++cp)
+    font.Glyph(cp, 96, false);
+  ASSERT_EQ(atlas.size(), FontAtlas::kInitialSize * 2);
+  EXPECT_GT(Font::atlasResets(), resets) << "quads built before the growth must be built again";
+  const AtlasGlyph& moved = font.Glyph(U'金', 48, false);
+  const int x1 = static_cast<int>(moved.u0 * atlas.size() + 0.5f),
+            y1 = static_cast<int>(moved.v0 * atlas.size() + 0.5f);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+  EXPECT_NEAR((moved.u1 - moved.u0) * atlas.size(), first.width, 1e-3);
+  std::vector<uint8_t> now;
+  for (int y = 0; y < moved.height; ++y)
+    now.insert(now.end(), atlas.row(y1 + y) + x1, atlas.row(y1 + y) + x1 + moved.width);
+  EXPECT_EQ(now, cell);
+  font.Unload();
+  EXPECT_EQ(atlas.size(), FontAtlas::kInitialSize);
+  Font::ResetDefault();
+}
+
 TEST(TextLayout, WrapsEnglishAtSpacesAndJapaneseBetweenCharacters) {
   const float w = Font::Default().Advance(U'x', false) * 40;
   // A box just wide enough for the first three words.

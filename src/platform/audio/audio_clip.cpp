@@ -38,6 +38,7 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
       channels_(channels),
       frequency_(frequency),
       samples_(std::move(samples)),
+      count_(samples_.size()),
       id_(g_nextClipId++) {
   PONDREL_ASSERT(channels == 1 || channels == 2, "AudioClip: only mono and stereo clips are supported.");
   PONDREL_ASSERT(frequency > 0, "AudioClip: the sample rate must be positive.");
@@ -114,7 +115,9 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path) {
     }
     std::vector<int16_t> out(samples, samples + static_cast<size_t>(n) * channels);
     std::free(samples);
-    return std::make_shared<AudioClip>(name, channels, rate, std::move(out));
+    auto clip = std::make_shared<AudioClip>(name, channels, rate, std::move(out));
+    clip->source_ = path;
+    return clip;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -125,7 +128,28 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path) {
   std::string error;
   auto clip = FromWav(name, bytes, error);
   if (!clip) Debug::LogError("AudioClip: " + path + ": " + error);
+  if (clip) clip->source_ = path;
   return clip;
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+  if (released_) {
+    released_ = false;
+    auto again = LoadFromFile(source_);
+    if (again && again->samples_.size() == count_) {
+      samples_ = std::move(again->samples_);
+    } else {
+      Debug::LogError("AudioClip: " + source_ + " changed since it was read; it plays silence");
+      samples_.assign(count_, 0);
+    }
+  }
+  return samples_;
+}
+
+void AudioClip::ReleaseSamples() const {
+  if (source_.empty() || released_) return;
+  std::vector<int16_t>().swap(samples_);
+  released_ = true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Tone(std::string name, float hz, float seconds, float amplitude, int frequency) {

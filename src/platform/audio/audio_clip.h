@@ -20,14 +20,21 @@ class AudioClip {
   const std::string& name() const { return name_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
-  int samplesPerChannel() const { return static_cast<int>(samples_.size() / channels_); }
+  int samplesPerChannel() const { return static_cast<int>(count_ / channels_); }
   float length() const { return static_cast<float>(samplesPerChannel()) / static_cast<float>(frequency_); }
-  const std::vector<int16_t>& samples() const { return samples_; }
+  // Read from the file again when they were released.
+  const std::vector<int16_t>& samples() const;
+  // Frees the samples of a clip read from a file (the sound device calls it once it holds its own copy);
+  // samples() reads the file again when asked. Clips made in memory keep theirs.
+  void ReleaseSamples() const;
   uint64_t id() const { return id_; }
 
  private:
   std::string name_;
   int channels_, frequency_;
-  std::vector<int16_t> samples_;
+  mutable std::vector<int16_t> samples_;
+  size_t count_;
+  std::string source_;  // the file the samples come from, when any
+  mutable bool released_ = false;
   uint64_t id_;
 };

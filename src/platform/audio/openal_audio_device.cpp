@@ -38,6 +38,7 @@ struct OpenAlAudioDevice::Impl {
     alGenBuffers(1, &b);
     alBufferData(b, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples().data(),
                  static_cast<ALsizei>(clip->samples().size() * sizeof(int16_t)), clip->frequency());
+    clip->ReleaseSamples();  // OpenAL keeps its own copy
     buffers[clip->id()] = {b, clip};
     return b;
   }

@@ -44,6 +44,7 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
   t->height_ = h;
   t->pixels_.clear();
   t->file_ = path;
+  t->source_ = path;
   t->name = path;
   return t;
 }
@@ -73,8 +74,15 @@ std::shared_ptr<Texture> Texture::White() {
   return white;
 }
 
+void Texture::ReleasePixels() const {
+  if (source_.empty() || !file_.empty()) return;
+  std::vector<uint8_t>().swap(pixels_);
+  file_ = source_;
+}
+
 void Texture::SetPixel(int x, int y, Color c) {
   pixels();
+  source_.clear();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   p[0] = ToByte(c.r);

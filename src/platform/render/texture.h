@@ -28,6 +28,9 @@ class Texture {
     return pixels_;
   }
   void SetPixel(int x, int y, Color c);
+  // Frees the decoded pixels of a picture read from a file (the GL renderer calls it once they are
+  // uploaded); pixels() decodes the file again when asked. Pictures made or changed in memory keep theirs.
+  void ReleasePixels() const;
   Color GetPixel(int x, int y) const;
   void MarkChanged() { ++version_; }
 
@@ -43,6 +46,7 @@ class Texture {
   int width_, height_;
   mutable std::vector<uint8_t> pixels_;
   mutable std::string file_;  // still to decode
+  std::string source_;        // the file the pixels come from; empty once they are changed in memory
   uint64_t id_;
   uint64_t version_ = 1;
 };

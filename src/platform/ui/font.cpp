@@ -23,16 +23,16 @@ FT_Face AsFace(void* f) {
 }
 }  // namespace
 
-FontAtlas::FontAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {}
+FontAtlas::FontAtlas() : pixels_(static_cast<size_t>(kInitialSize) * kInitialSize, 0) {}
 
 bool FontAtlas::Allocate(int w, int h, int& x, int& y) {
-  if (w + kPad > kSize || h + kPad > kSize) return false;
-  if (shelfX_ + w + kPad > kSize) {  // next shelf
+  if (w + kPad > size_ || h + kPad > size_) return false;
+  if (shelfX_ + w + kPad > size_) {  // next shelf
     shelfY_ += shelfH_;
     shelfX_ = 0;
     shelfH_ = 0;
   }
-  if (shelfY_ + h + kPad > kSize) return false;
+  if (shelfY_ + h + kPad > size_) return false;
   x = shelfX_;
   y = shelfY_;
   shelfX_ += w + kPad;
@@ -40,10 +40,24 @@ bool FontAtlas::Allocate(int w, int h, int& x, int& y) {
   return true;
 }
 
+bool FontAtlas::Grow() {
+  if (size_ >= kMaxSize) return false;
+  const int old = size_;
+  size_ *= 2;
+  std::vector<uint8_t> grown(static_cast<size_t>(size_) * size_, 0);
+  for (int y = 0; y < old; ++y)
+    std::memcpy(&grown[static_cast<size_t>(y) * size_], &pixels_[static_cast<size_t>(y) * old], old);
+  pixels_ = std::move(grown);
+  MarkDirty(0, size_);
+  return true;
+}
+
 void FontAtlas::Clear() {
-  std::fill(pixels_.begin(), pixels_.end(), 0);
+  size_ = kInitialSize;
+  pixels_.assign(static_cast<size_t>(size_) * size_, 0);
+  pixels_.shrink_to_fit();
   shelfX_ = shelfY_ = shelfH_ = 0;
-  MarkDirty(0, kSize);
+  MarkDirty(0, size_);
 }
 
 void FontAtlas::MarkDirty(int y0, int y1) {
@@ -276,18 +290,28 @@ const AtlasGlyph& Font::Glyph(char32_t cp, int pixelSize, bool bold, bool code) 
         const int w = static_cast<int>(slot->bitmap.width), h = static_cast<int>(slot->bitmap.rows);
         int x = 0, y = 0;
         if (!atlas_.Allocate(w, h, x, y)) {
-          // Full: start over. Quads built earlier this frame now point at stale cells, so the canvas
-          // builds its frame again when it sees the reset.
-          atlas_.Clear();
-          glyphs_.clear();
+          // Full: grow, or at the largest size start over. Either way the atlas coordinates of quads built
+          // earlier this frame are stale, so the canvas builds its frame again when it sees the reset.
           ++atlasResets_;
-          if (!atlas_.Allocate(w, h, x, y)) return glyphs_[key] = g;
+          bool placed = false;
+          while (!placed && atlas_.Grow()) {
+            for (auto& entry : glyphs_) {  // each side doubled: cells keep their pixels, not their coordinates
+              AtlasGlyph& c = entry.second;
+              c.u0 *= 0.5f, c.v0 *= 0.5f, c.u1 *= 0.5f, c.v1 *= 0.5f;
+            }
+            placed = atlas_.Allocate(w, h, x, y);
+          }
+          if (!placed) {
+            atlas_.Clear();
+            glyphs_.clear();
+            if (!atlas_.Allocate(w, h, x, y)) return glyphs_[key] = g;
+          }
         }
         for (int row = 0; row < h; ++row) {
           std::memcpy(atlas_.row(y + row) + x, slot->bitmap.buffer + row * slot->bitmap.pitch, w);
         }
         atlas_.MarkDirty(y, y + h);
-        const float inv = 1.f / FontAtlas::kSize;
+        const float inv = 1.f / atlas_.size();
         g.u0 = x * inv;
         g.v0 = y * inv;
         g.u1 = (x + w) * inv;

@@ -20,22 +20,29 @@ struct AtlasGlyph {
   bool drawable = false;                 // false for blanks and glyphs that did not fit
 };
 
-// A single-channel coverage texture packed in shelves.
+// A single-channel coverage texture packed in shelves. It starts small and doubles (up to kMaxSize) when a
+// glyph no longer fits, so its memory follows what is drawn.
 class FontAtlas {
  public:
-  static constexpr int kSize = 2048;
+  static constexpr int kInitialSize = 512;
+  static constexpr int kMaxSize = 2048;
   FontAtlas();
-  // Reserves a w × h cell; false when the atlas is full.
+  // Reserves a w × h cell; false when the atlas is full at its present size.
   bool Allocate(int w, int h, int& x, int& y);
+  // Doubles the side, keeping every cell where it is; false at kMaxSize.
+  bool Grow();
+  // Empty, at the initial size.
   void Clear();
-  uint8_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * kSize; }
+  int size() const { return size_; }
+  uint8_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * size_; }
   const uint8_t* pixels() const { return pixels_.data(); }
   // Rows changed since the last upload, [dirtyMin, dirtyMax); empty when dirtyMin >= dirtyMax.
-  int dirtyMin = 0, dirtyMax = kSize;
+  int dirtyMin = 0, dirtyMax = kInitialSize;
   void MarkDirty(int y0, int y1);
 
  private:
   std::vector<uint8_t> pixels_;
+  int size_ = kInitialSize;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 

@@ -64,10 +64,17 @@ const std::vector<uint8_t>& Sprite::pixels() const {
   return pixels_;
 }
 
+void Sprite::ReleasePixels() const {
+  if (file_.empty() || !loaded_) return;
+  std::vector<uint8_t>().swap(pixels_);
+  loaded_ = false;
+}
+
 void Sprite::SetPixels(std::vector<uint8_t> rgba) {
   PONDREL_ASSERT(rgba.size() == static_cast<size_t>(width_) * height_ * 4,
                  "Sprite::SetPixels needs width × height × 4 bytes of RGBA.");
   pixels_ = std::move(rgba);
   loaded_ = true;
+  file_.clear();  // made in memory from now on
   ++version_;
 }

@@ -26,6 +26,9 @@ class Sprite {
   // Changes when the pixels change, so the renderer uploads them again.
   uint64_t version() const { return version_; }
   void SetPixels(std::vector<uint8_t> rgba);
+  // Frees the decoded pixels of a packaged picture (the renderer calls it once they are uploaded); pixels()
+  // decodes the file again when asked. Pictures made in memory keep theirs.
+  void ReleasePixels() const;
 
  private:
   std::string name_, file_;

@@ -152,10 +152,9 @@ bool UiGlRenderer::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  atlasSize_ = 0;  // storage made at the atlas's size on the first upload
   // A font loaded before this renderer (another context) has its glyphs uploaded again.
-  if (Font* f = Font::DefaultIfLoaded()) f->atlas().MarkDirty(0, FontAtlas::kSize);
+  if (Font* f = Font::DefaultIfLoaded()) f->atlas().MarkDirty(0, f->atlas().size());
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
@@ -172,10 +171,14 @@ void UiGlRenderer::UploadAtlas() {
   FontAtlas& a = font->atlas();
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, atlas_);
-  if (a.dirtyMin < a.dirtyMax) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a.dirtyMin, FontAtlas::kSize, a.dirtyMax - a.dirtyMin, GL_RED,
-                    GL_UNSIGNED_BYTE, a.pixels() + static_cast<size_t>(a.dirtyMin) * FontAtlas::kSize);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (atlasSize_ != a.size()) {  // grown or cleared: new storage, all of it uploaded
+    atlasSize_ = a.size();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize_, atlasSize_, 0, GL_RED, GL_UNSIGNED_BYTE, a.pixels());
+    a.dirtyMin = a.dirtyMax = 0;
+  } else if (a.dirtyMin < a.dirtyMax) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a.dirtyMin, atlasSize_, a.dirtyMax - a.dirtyMin, GL_RED, GL_UNSIGNED_BYTE,
+                    a.pixels() + static_cast<size_t>(a.dirtyMin) * atlasSize_);
     a.dirtyMin = a.dirtyMax = 0;
   }
 }
@@ -198,6 +201,7 @@ unsigned UiGlRenderer::TextureFor(const Sprite* sprite) {
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width(), sprite->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.data());
+  sprite->ReleasePixels();
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

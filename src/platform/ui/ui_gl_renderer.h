@@ -32,6 +32,7 @@ class UiGlRenderer {
   Program programs_[8];
   uint64_t frame_ = 0;
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, atlas_ = 0, white_ = 0;
+  int atlasSize_ = 0;  // the side of atlas_'s storage
   size_t vboBytes_ = 0, eboBytes_ = 0;
   struct Tex {
     unsigned id = 0;
