@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -149,10 +148,6 @@ int RunWindowed(const LaunchOptions& o) {
   } else {
     clock = std::make_unique<RealFrameClock>();
   }
-  // The sound device opens (tens of milliseconds: the sound server's libraries load) while the window and its
-  // GL context are made; both are needed before the first frame, neither needs the other.
-  std::future<std::unique_ptr<OpenAlAudioDevice>> openalOpening =
-      std::async(std::launch::async, [] { return std::make_unique<OpenAlAudioDevice>(); });
   Scene scene;
   App app(scene, *clock);
   SdlDevice device(&app);
@@ -189,7 +184,9 @@ int RunWindowed(const LaunchOptions& o) {
   if (const char* full = std::getenv("PONDREL_FULL_REDRAW"); full && *full && std::string(full) != "0") {
     renderer->skipUnchanged = false;
   }
-  std::unique_ptr<OpenAlAudioDevice> openal = openalOpening.get();
+  // Opened on the main thread, after the window: opening it beside SDL's start-up on a thread of its own
+  // saved nothing measurable and hung a start once in a loaded test run.
+  auto openal = std::make_unique<OpenAlAudioDevice>();
   NullAudioDevice silent;
   AudioDevice* audio = openal->ok() ? static_cast<AudioDevice*>(openal.get()) : &silent;
   AudioDevice::Set(audio);
