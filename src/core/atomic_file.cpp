@@ -14,6 +14,19 @@
 #include "core/paths.h"
 
 namespace {
+// The whole buffer, across short writes and interrupted calls; errno tells why when it fails.
+bool WriteAll(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
 std::atomic<unsigned> sequence{0};
 std::atomic<long> renames{0};
 
@@ -60,16 +73,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, Atom
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return Fail(error, "create", "");
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      errno = e;
-      return Fail(error, "write", tmp);
-    }
-    done += size_t(n);
+  if (!WriteAll(fd, bytes)) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return Fail(error, "write", tmp);
   }
   if (::fsync(fd) != 0) {
     const int e = errno;
@@ -99,16 +107,11 @@ bool AppendToFile(const std::string& path, const std::string& bytes, AtomicWrite
     errno = EINVAL;
     return Fail(error, "create", "");
   }
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      errno = e;
-      return Fail(error, "write", "");
-    }
-    done += size_t(n);
+  if (!WriteAll(fd, bytes)) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return Fail(error, "write", "");
   }
   ::close(fd);
   return true;
