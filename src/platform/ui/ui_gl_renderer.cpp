@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/render/gl_mipmaps.h"
 #include "platform/render/gl_program.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font.h"
@@ -199,10 +200,8 @@ unsigned UiGlRenderer::TextureFor(const Sprite* sprite) {
     pm[i + 3] = static_cast<uint8_t>(a);
   }
   glBindTexture(GL_TEXTURE_2D, t.id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width(), sprite->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.data());
+  GlUploadMipmapped(sprite->width(), sprite->height(), pm.data());
   sprite->ReleasePixels();
-  glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
