@@ -37,7 +37,10 @@
 #include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/texture.h"
 #include "services/notifications_manager.h"
+#include "state/data_manager.h"
+#include "tank/tank_builder.h"
 
 namespace {
 
@@ -161,6 +164,12 @@ int RunWindowed(const LaunchOptions& o) {
     const float scale = std::clamp(device.displayScale(), 1.f, 2.f);
     def.width = static_cast<int>(std::lround(def.width * scale));
     def.height = static_cast<int>(std::lround(def.height * scale));
+  }
+  // The first frame shows the tank's background: its picture decodes while the window and GL start.
+  if (!demo) {
+    if (const std::string bg = TankBuilder::BackgroundPicture(DataManager::bg_type); !bg.empty()) {
+      Texture::DecodeAhead(bg);
+    }
   }
   if (!device.Open(def, error)) {
     Debug::LogError("Window: " + error);

@@ -43,6 +43,11 @@ std::shared_ptr<Texture> LoadTexture(const std::string& relative, Color standIn)
 }
 }  // namespace
 
+std::string TankBuilder::BackgroundPicture(int bg) {
+  if (bg < 0 || bg >= catalogue::BACKGROUND_NUM) return "";
+  return Resource("backgrounds/bg" + std::to_string(bg) + ".png");
+}
+
 std::shared_ptr<Model> TankBuilder::LoadModel(const std::string& file) {
   auto it = models_.find(file);
   if (it != models_.end()) return it->second;

@@ -33,6 +33,8 @@ class TankBuilder {
   // Builds "Main Camera" and "Tank" at the root; returns the tank's Main. Pictures and models come from
   // Application::resourcesPath(); a missing file is logged and leaves a plain stand-in.
   static Main* Build();
+  // The full path of background `bg`'s packaged picture; empty when there is no such background.
+  static std::string BackgroundPicture(int bg);
   // A template that places a copy of the packaged model `file` ("models/deco1.glb") on the floor.
   static Template ModelTemplate(const std::string& name, const std::string& file, float x, float z, float yaw,
                                 float scale);

@@ -137,6 +137,17 @@ TEST_F(PhysicsWorldTest, BodyLandsOnTheFloorWithOneCollision) {
   EXPECT_NEAR(ball->transform().position().y, 0.05f, 0.01f);  // resting on the surface
 }
 
+TEST_F(PhysicsWorldTest, MoreTouchingPairsThanTheContactPoolsHoldAllCollide) {
+  // 30 balls in one place touch in 435 pairs, more than the world keeps ready: every pair is still heard.
+  constexpr int kBalls = 30;
+  for (int i = 0; i < kBalls; ++i) Ball("b" + std::to_string(i), {0.001f * i, 0, 0}, {0, 0, 0});
+  app.Step();
+  app.Step();
+  size_t hits = 0;
+  for (const std::string& l : log) hits += l.find(" hit ") != std::string::npos;
+  EXPECT_EQ(hits, static_cast<size_t>(kBalls * (kBalls - 1)));  // each pair heard on both sides
+}
+
 // Several bodies crossing several triggers: the events of two runs, step by step, are the same.
 std::vector<std::string> CrossingRun() {
   std::vector<std::string> log;

@@ -16,6 +16,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/render_pass.h"
+#include "platform/ui/ui_gl_renderer.h"
 #include "ui_test_support.h"
 
 // SDL's X11 start-up leaves a D-Bus buffer behind.
@@ -162,5 +163,40 @@ TEST(GlRender, SpritesDrawAndMasksClip) {
   EXPECT_EQ(at(0, 150), (std::array<int, 3>{0, 255, 0}));
   EXPECT_EQ(at(150, 0), (std::array<int, 3>{0, 0, 255}));
   EXPECT_EQ(at(300, 0), (std::array<int, 3>{178, 230, 255}));  // clipped: the background shows
+}
+
+TEST(GlRender, APictureNoScreenDrawsLosesItsGlCopyAndComesBackWhenShown) {
+  UiScene ui(320, 569);
+  GlTarget& gl = SharedGl();
+  if (!gl.ok()) GTEST_SKIP() << "no GL 3.3 context here";
+  std::vector<uint8_t> white(16 * 16 * 4, 255);
+  const std::string res = ui.app.dataDir() + "/res";
+  std::filesystem::create_directories(res);
+  Application::SetResourcesPath(res);
+  ASSERT_TRUE(stbi_write_png((res + "/closed.png").c_str(), 16, 16, 4, white.data(), 16 * 4));
+  Image* shown = UiFactory::CreatePanel("shown", ui.canvasObject, {60, 60}, Color(0, 0, 1, 1));
+  shown->sprite = Sprite::Create("open", 16, 16, white);
+  shown->rectTransform()->anchoredPosition = {200, 0};
+  Image* closed = UiFactory::CreatePanel("closed", ui.canvasObject, {60, 60}, Color(1, 0, 0, 1));
+  closed->sprite = Sprite::Load("closed.png");
+  closed->rectTransform()->anchoredPosition = {-200, 0};
+  ui.app.Step();
+  gl.Render(320, 569);
+  EXPECT_TRUE(UiGlRenderer::Shared().HasCopyOf(closed->sprite));
+  closed->gameObject()->SetActive(false);
+  for (int i = 0; i < 450; ++i) {  // checked every 150 drawn frames, freed after 300 undrawn
+    ui.app.Step();
+    gl.Render(320, 569);
+  }
+  EXPECT_FALSE(UiGlRenderer::Shared().HasCopyOf(closed->sprite)) << "the hidden picture's copy is freed";
+  EXPECT_TRUE(UiGlRenderer::Shared().HasCopyOf(shown->sprite));
+  closed->gameObject()->SetActive(true);
+  ui.app.Step();
+  const std::vector<uint8_t> px = gl.Render(320, 569);
+  EXPECT_TRUE(UiGlRenderer::Shared().HasCopyOf(closed->sprite));
+  const Vector2 p = ui.canvas->CanvasToScreen(ui.canvas->size() * 0.5f + Vector2(-200, 0));
+  const size_t i = (static_cast<size_t>(569 - 1 - static_cast<int>(p.y)) * 320 + static_cast<int>(p.x)) * 4;
+  EXPECT_EQ((std::array<int, 3>{px[i], px[i + 1], px[i + 2]}), (std::array<int, 3>{255, 0, 0}))
+      << "read from its file again";
 }
 }  // namespace

@@ -47,6 +47,7 @@ void NullAudioDevice::Play(int source, std::shared_ptr<const AudioClip> clip, bo
   s->hasMain = true;
   s->main = {clip, std::max(0.f, startTime), loop};
   plays_.push_back({source, clip->name(), false, loop, volume, startTime});
+  clip->ReleaseSamples();  // only the length is needed here
 }
 
 void NullAudioDevice::PlayOneShot(int source, std::shared_ptr<const AudioClip> clip, float volume, float volumeScale) {
@@ -55,6 +56,7 @@ void NullAudioDevice::PlayOneShot(int source, std::shared_ptr<const AudioClip> c
   s->volume = volume;
   s->oneShots.push_back({clip, 0, false});
   plays_.push_back({source, clip->name(), true, false, volume * volumeScale, 0});
+  clip->ReleaseSamples();
 }
 
 void NullAudioDevice::Stop(int source) {

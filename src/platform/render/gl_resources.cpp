@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/time.h"
+#include "platform/render/gl_mipmaps.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 
@@ -88,10 +89,8 @@ unsigned GlResources::Upload(const Texture& t) {
   if (g.tex && g.version == t.version()) return g.tex;
   if (!g.tex) glGenTextures(1, &g.tex);
   glBindTexture(GL_TEXTURE_2D, g.tex);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+  GlUploadMipmapped(t.width(), t.height(), t.pixels().data());
   t.ReleasePixels();  // the GL copy is the one drawn; the file still has them
-  glGenerateMipmap(GL_TEXTURE_2D);
   const bool point = t.filterMode == FilterMode::Point;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);

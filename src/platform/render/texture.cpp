@@ -4,11 +4,38 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
+#include <map>
+#include <mutex>
 
 #include "platform/engine/log.h"
 
 namespace {
 std::atomic<uint64_t> g_nextId{1};
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  std::string error;  // empty when decoded
+};
+
+Decoded DecodeFile(const std::string& path) {
+  Decoded d;
+  int n = 0;
+  stbi_set_flip_vertically_on_load_thread(1);
+  stbi_uc* data = stbi_load(path.c_str(), &d.width, &d.height, &n, 4);
+  stbi_set_flip_vertically_on_load_thread(0);
+  if (!data) {
+    d.error = stbi_failure_reason() ? stbi_failure_reason() : "?";
+    return d;
+  }
+  d.pixels.assign(data, data + static_cast<size_t>(d.width) * d.height * 4);
+  stbi_image_free(data);
+  return d;
+}
+
+std::mutex g_aheadMutex;
+std::map<std::string, std::future<Decoded>> g_ahead;  // by path, until a texture takes it
 uint8_t ToByte(float v) {
   return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.f + 0.5f);
 }
@@ -49,24 +76,29 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
   return t;
 }
 
+void Texture::DecodeAhead(const std::string& path) {
+  std::lock_guard lock(g_aheadMutex);
+  if (!g_ahead.count(path)) g_ahead[path] = std::async(std::launch::async, DecodeFile, path);
+}
+
 void Texture::Decode() const {
   const std::string path = std::move(file_);
   file_.clear();
-  int w = 0, h = 0, n = 0;
-  stbi_set_flip_vertically_on_load_thread(1);
-  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  stbi_set_flip_vertically_on_load_thread(0);
-  const size_t size = static_cast<size_t>(width_) * height_ * 4;
-  if (!data || w != width_ || h != height_) {
-    Debug::LogError("Texture: cannot load " + path + ": " +
-                    (data                    ? "the picture changed size"
-                     : stbi_failure_reason() ? stbi_failure_reason()
-                                             : "?"));
-    pixels_.assign(size, 128);
-  } else {
-    pixels_.assign(data, data + size);
+  std::future<Decoded> ahead;
+  {
+    std::lock_guard lock(g_aheadMutex);
+    if (auto it = g_ahead.find(path); it != g_ahead.end()) {
+      ahead = std::move(it->second);
+      g_ahead.erase(it);
+    }
   }
-  if (data) stbi_image_free(data);
+  Decoded d = ahead.valid() ? ahead.get() : DecodeFile(path);
+  if (!d.error.empty() || d.width != width_ || d.height != height_) {
+    Debug::LogError("Texture: cannot load " + path + ": " + (d.error.empty() ? "the picture changed size" : d.error));
+    pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 128);
+  } else {
+    pixels_ = std::move(d.pixels);
+  }
 }
 
 std::shared_ptr<Texture> Texture::White() {

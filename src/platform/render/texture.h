@@ -19,6 +19,9 @@ class Texture {
   // logged and shows grey).
   static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
   static std::shared_ptr<Texture> FromRGBA(int width, int height, std::vector<uint8_t> rgba);
+  // Starts decoding the picture at `path` on a thread of its own; the first texture of that file to need its
+  // pixels takes them from there (the first frame's picture, decoded while the window opens).
+  static void DecodeAhead(const std::string& path);
   static std::shared_ptr<Texture> White();
 
   int width() const { return width_; }

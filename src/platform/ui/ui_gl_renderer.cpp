@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/render/gl_mipmaps.h"
 #include "platform/render/gl_program.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font.h"
@@ -186,6 +188,7 @@ void UiGlRenderer::UploadAtlas() {
 unsigned UiGlRenderer::TextureFor(const Sprite* sprite) {
   if (!sprite) return white_;
   Tex& t = textures_[sprite];
+  t.lastDrawn = drawnFrames_;
   if (t.id && t.version == sprite->version()) return t.id;
   if (!t.id) glGenTextures(1, &t.id);
   // Premultiplied on upload so that filtering does not darken soft edges.
@@ -199,10 +202,8 @@ unsigned UiGlRenderer::TextureFor(const Sprite* sprite) {
     pm[i + 3] = static_cast<uint8_t>(a);
   }
   glBindTexture(GL_TEXTURE_2D, t.id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width(), sprite->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.data());
+  GlUploadMipmapped(sprite->width(), sprite->height(), pm.data());
   sprite->ReleasePixels();
-  glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -211,8 +212,26 @@ unsigned UiGlRenderer::TextureFor(const Sprite* sprite) {
   return t.id;
 }
 
+// Ages count drawn frames, not time: a screen left as it was keeps its pictures however long it stands, and
+// the check runs before the frame's first canvas draws, when every canvas still on screen drew last frame.
+void UiGlRenderer::FreeUnusedTextures() {
+  if (Time::frameCount() == lastFrameCount_) return;
+  lastFrameCount_ = Time::frameCount();
+  if (++drawnFrames_ % 150 != 0) return;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (drawnFrames_ - it->second.lastDrawn > 300) {
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void UiGlRenderer::Render(const UiDrawList& list, int w, int h) {
-  if (!ok_ || list.indices().empty()) return;
+  if (!ok_) return;
+  FreeUnusedTextures();
+  if (list.indices().empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

@@ -15,12 +15,16 @@ class UiGlRenderer {
   // The renderer for the GL context that is current; made on first use and again for each new context.
   static UiGlRenderer& Shared();
   void Render(const UiDrawList& list, int targetWidth, int targetHeight);
+  // Whether `sprite` has a GL copy: drawn in the last 300 frames that drew anything (a closed screen's
+  // pictures go, and upload again when shown).
+  bool HasCopyOf(const Sprite* sprite) const { return textures_.count(sprite) != 0; }
 
  private:
   UiGlRenderer();
   bool Init();
   unsigned TextureFor(const Sprite* sprite);
   void UploadAtlas();
+  void FreeUnusedTextures();
   struct Program {
     unsigned id = 0;
     bool built = false;
@@ -31,12 +35,15 @@ class UiGlRenderer {
   bool ok_ = false;
   Program programs_[8];
   uint64_t frame_ = 0;
+  int64_t lastFrameCount_ = -1;  // Time::frameCount() of the last Render
+  int64_t drawnFrames_ = 0;      // frames in which anything was drawn
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, atlas_ = 0, white_ = 0;
   int atlasSize_ = 0;  // the side of atlas_'s storage
   size_t vboBytes_ = 0, eboBytes_ = 0;
   struct Tex {
     unsigned id = 0;
     uint64_t version = 0;
+    int64_t lastDrawn = 0;  // drawnFrames_ when last drawn
   };
   std::unordered_map<const Sprite*, Tex> textures_;
 };
