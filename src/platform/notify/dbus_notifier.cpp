@@ -120,8 +120,8 @@ bool DbusNotifier::ListenForOutcome(std::string& error) {
     return 0;
   };
   // Synchronous: the bus routes the signals to us once these return.
-  int r = sd_bus_match_signal(bus_, &outcomeSlots_[0], kService, kPath, kInterface, "ActionInvoked", onAction,
-                              &outcome_);
+  int r =
+      sd_bus_match_signal(bus_, &outcomeSlots_[0], kService, kPath, kInterface, "ActionInvoked", onAction, &outcome_);
   if (r >= 0)
     r = sd_bus_match_signal(bus_, &outcomeSlots_[1], kService, kPath, kInterface, "NotificationClosed", onClosed,
                             &outcome_);

@@ -36,8 +36,8 @@ class DbusNotifier {
  private:
   bool Connect(std::string& error);
   struct Outcome {
-    uint32_t id = 0;   // the notification waited for; 0 until known
-    int result = -1;   // -1 waiting, 0 closed, 1 default action
+    uint32_t id = 0;  // the notification waited for; 0 until known
+    int result = -1;  // -1 waiting, 0 closed, 1 default action
   };
   sd_bus* bus_ = nullptr;
   struct sd_bus_slot* actionSlot_ = nullptr;
