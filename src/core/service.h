@@ -25,8 +25,9 @@ class Service {
  private:
   static Default& DefaultService() {
     static Default service;
-    made_ = &service;
-    return service;
+    // Noted once, under the guard of its first use: Get may run on any thread.
+    static Default* const noted = made_ = &service;
+    return *noted;
   }
   static void ResetService() {
     installed_ = nullptr;

@@ -225,14 +225,14 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   const pid_t firstAgent = store.RunningAgent();
   ASSERT_GT(firstAgent, 0);
 
-  // An agent whose clock is three seconds before the reminder's time takes over and shows it once.
+  // An agent whose clock is three seconds before the reminder's time takes over and shows it once. The
+  // player dismisses it the moment it is up: the agent listened before it showed it, so it hears that.
+  server->DismissOnShow();
   const pid_t agent = Spawn(
       {"faketime", "-f", LocalText(left.pending->fireAtUnix - 3), pondrel, "--reminder-agent", "--data-dir", data},
       {"FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0", configHome});
   ASSERT_TRUE(server->WaitForNotifies(1, 20'000));
   const auto shown = server->notifies().at(0);
-  // Dismissed the moment it is up: the agent listened before it showed the reminder, so it hears this.
-  server->EmitClosed(shown.id);
   for (int i = 0; i < 100 && store.RunningAgent() == firstAgent; ++i) usleep(10'000);
   EXPECT_NE(store.RunningAgent(), firstAgent);
   EXPECT_EQ(shown.summary, left.pending->title);
