@@ -27,8 +27,8 @@
 
 #include "app/demo_registry.h"
 #include "app/game_hooks.h"
-#include "app/game_statics.h"
 #include "app/main_scene.h"
+#include "core/static_reset.h"
 #include "platform/device/sdl_device.h"
 #include "platform/engine/app.h"
 #include "platform/engine/application.h"
@@ -61,15 +61,7 @@ double CpuSeconds() {
 // Every static as a fresh process has it, before a row builds its scene: nothing an earlier row left (its
 // save folder, its statics, the font) reaches the next. scripts/bench also runs each row in its own process.
 void FreshStatics() {
-  DataManager::Reset();
-  ResetGameStatics();
-  Time::Reset();
-  Input::Reset();
-  Screen::Reset();
-  Application::Reset();
-  RenderSettings::Reset();
-  EventSystem::Reset();
-  Font::ResetDefault();
+  StaticReset::ResetAll();
   InstallGameHooks();
 }
 
@@ -298,7 +290,7 @@ void BM_Demo(benchmark::State& state, std::vector<std::string> demo) {
   }
   const std::vector<std::string> args(demo.begin() + 1, demo.end());
   RunScene(
-      state, [&] { Scene::active()->Build([&] { (*b)(args); }); }, true);
+      state, [&] { Scene::instance()->Build([&] { (*b)(args); }); }, true);
 }
 BENCHMARK_CAPTURE(BM_Demo, scene, std::vector<std::string>{"scene"})
     ->Iterations(1)

@@ -75,7 +75,7 @@ class Frame : public AppBackend {
 };
 
 void BuildDemo() {
-  Scene::active()->Build([] { (*DemoRegistry::Find("scene"))({"standin"}); });
+  Scene::instance()->Build([] { (*DemoRegistry::Find("scene"))({"standin"}); });
 }
 
 void BM_DemoResidentOverBareWindow(benchmark::State& state) {
@@ -129,7 +129,7 @@ BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond);
 
 // 50 objects: 30 lit meshes, 10 skinned tubes with 8 bones, 10 transparent quads, spread in front.
 void Build50() {
-  Scene::active()->Build([] {
+  Scene::instance()->Build([] {
     GameObject::Create("Main Camera")->AddComponent<Camera>()->fieldOfView = 60;
     auto lit = std::make_shared<Material>();
     auto glass = std::make_shared<Material>(ShaderKind::Transparent);
@@ -169,7 +169,7 @@ void BM_RenderQueue50(benchmark::State& state) {
   app.Step();
   RenderQueue q;
   for (auto _ : state) {
-    q.Build(*Camera::main());
+    q.Build(*Camera::instance());
     benchmark::DoNotOptimize(q.transparent().data());
   }
   state.counters["drawn"] = static_cast<double>(q.opaque().size() + q.transparent().size());

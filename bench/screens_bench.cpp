@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/game_hooks.h"
-#include "app/game_statics.h"
+#include "core/static_reset.h"
 #include "platform/device/scripted_device.h"
 #include "platform/engine/app.h"
 #include "platform/engine/application.h"
@@ -132,7 +132,7 @@ struct MainScreen {
   MainScreen() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    ResetGameStatics();
+    StaticReset::ResetAll();
     // bench/ sits beside resources/ in the build tree.
     Application::SetResourcesPath(
         (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "resources").string());

@@ -22,7 +22,7 @@ void StartDesktopServices(bool automated) {
   config.dataFolder = Application::persistentDataPath();
   // The small icon: a goldfish of the packaged pictures.
   config.iconPath = Application::resourcesPath() + "/thumbs/thumb0.png";
-  config.handOffAtQuit = Settings::Current().notificationsAgent.value_or(!automated);
+  config.handOffAtQuit = Settings::Get().notificationsAgent.value_or(!automated);
   // The agent comes back after a log-in through its autostart entry: written where a reminder is handed to
   // the agent, removed when it is withdrawn. Automated runs leave the player's entry alone unless told.
   if (!automated || config.handOffAtQuit) config.autostartFolder = AutostartEntry::DefaultFolder();

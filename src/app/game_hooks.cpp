@@ -28,7 +28,7 @@ void InstallGameHooks() {
     if (auto* type = body->GetComponent<FishType>()) type->UpdateScale(scale);
   };
   StateHooks::deleteFishBody = [](GameObject* body) {
-    if (BoidsManager::hasInstance() || Scene::active()->FindObjectOfType<BoidsManager>()) {
+    if (BoidsManager::hasInstance() || Scene::instance()->FindObjectOfType<BoidsManager>()) {
       BoidsManager::instance()->DeleteFish(body);
     } else {
       GameObject::Destroy(body);

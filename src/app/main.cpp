@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
   if (!options.configFile.empty()) {
     std::string error;
-    if (!LoadSettingsFile(options.configFile, Settings::Current(), error)) {
+    if (!LoadSettingsFile(options.configFile, Settings::Get(), error)) {
       std::fprintf(stderr, "pondrel: %s\n", error.c_str());
       return 2;
     }

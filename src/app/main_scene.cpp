@@ -26,7 +26,7 @@
 #include "tank/tank_builder.h"
 
 void BuildMainScene() {
-  Scene::active()->Build([] {
+  Scene::instance()->Build([] {
     // The tank: camera, background, floor and substrate, and Main, which dresses them from the save file.
     Main* main = TankBuilder::Build();
 
@@ -44,7 +44,7 @@ void BuildMainScene() {
     GameObject::Create("SoundManager")->AddComponent<SoundManager>();
     ServicesBuilder::Build();
     GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
-    const Settings& settings = Settings::Current();
+    const Settings& settings = Settings::Get();
     CloudSaveManager::Configure(settings.cloudBaseUrl, settings.cloudApiKey);
     CloudFileClient::caFile = settings.cloudCaFile;
     GameObject::Create("CloudSaveManager")->AddComponent<CloudSaveManager>();

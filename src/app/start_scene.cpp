@@ -22,5 +22,5 @@ void BuildStartScene(const LaunchOptions& o, const DemoRegistry::Builder* demo) 
     return;
   }
   const std::vector<std::string> args(o.demo.begin() + 1, o.demo.end());
-  Scene::active()->Build([&] { (*demo)(args); });
+  Scene::instance()->Build([&] { (*demo)(args); });
 }

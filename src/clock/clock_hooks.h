@@ -3,6 +3,8 @@
 // (app/game_hooks.cpp), empty by default; callers check.
 #include <functional>
 
+#include "core/static_reset.h"
+
 struct ClockHooks {
   // True once the main screen has run its start-up sequence: only then does coming back from the
   // background synchronise again. Without it the clock waits to be started.
@@ -14,4 +16,5 @@ struct ClockHooks {
     startUpDone = nullptr;
     announceGrowth = nullptr;
   }
+  static inline const StaticReset staticReset_{Layer::Clock, &Reset};
 };

@@ -31,7 +31,6 @@ std::string Num(double v) {
 }  // namespace
 
 void TimeServer::Reset() {
-  TrustedTime::Reset();
   nistTried = false;
   serverList.clear();
   server_index = 0;
@@ -41,7 +40,7 @@ void TimeServer::Reset() {
 }
 
 void TimeServer::Awake() {
-  const Settings& s = Settings::Current();
+  const Settings& s = Settings::Get();
   if (serverList.empty()) serverList = s.ntpServers;
   if (daytimeServer.empty()) daytimeServer = s.daytimeServer;
   PONDREL_ASSERT(!serverList.empty(), "TimeServer needs at least one NTP server: set time.ntp_servers.");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/static_reset.h"
 #include "state/trusted_time.h"
 #include "platform/device/device.h"
 #include "platform/engine/component.h"
@@ -56,6 +57,7 @@ class TimeServer : public Component {
   void SyncDateRetry();
   // The statics as at start, trusted time included (tests).
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Clock, &Reset};
 
   float retryInterval() const { return retryInterval_; }
   bool requesting() const { return exchange_->threadRunning.load(std::memory_order_acquire); }

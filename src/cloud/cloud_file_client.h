@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cloud/cloud_wire.h"
+#include "core/static_reset.h"
 #include "platform/engine/task.h"
 #include "platform/net/http_client.h"
 
@@ -33,6 +34,7 @@ class CloudFileClient {
     limits = CloudLimits{};
     caFile.clear();
   }
+  static inline const StaticReset staticReset_{Layer::Cloud, &Reset};
 
   // Error codes beyond the HTTP statuses.
   static constexpr int64_t TRANSPORT_FAILURE = 1;

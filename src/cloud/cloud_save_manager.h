@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/static_reset.h"
 #include "platform/engine/singleton_component.h"
 #include "platform/engine/task.h"
 
@@ -21,6 +22,7 @@ class CloudSaveManager : public SingletonComponent<CloudSaveManager> {
   // Both endpoint URLs from the server's base URL ("https://host[:port]").
   static void Configure(const std::string& baseUrl, const std::string& apiKey);
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Cloud, &Reset};
 
   void Upload(std::function<void()> callback);
   void Download(std::function<void()> callback, const std::string& code);

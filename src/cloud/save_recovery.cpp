@@ -40,7 +40,7 @@ bool SaveRecovery::Holding() {
 }
 
 bool SaveRecovery::BackupServerConfigured() {
-  const std::string& url = Settings::Current().cloudBaseUrl;
+  const std::string& url = Settings::Get().cloudBaseUrl;
   // The built-in placeholder names no server.
   return !url.empty() && url.find(".invalid") == std::string::npos;
 }

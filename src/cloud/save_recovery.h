@@ -9,6 +9,7 @@
 //
 // Quit, the back key and Enter end the game with EXIT_CODE. Laid out under the screen canvas as
 //   SaveRecovery / window / descriptionText, newTank, restore, quit
+#include "core/static_reset.h"
 #include "platform/engine/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
@@ -27,6 +28,7 @@ class SaveRecovery : public SceneInstance<SaveRecovery> {
   // Whether the start-up must still wait for the player's answer.
   static bool Holding();
   static void Reset() { keptMessageOpen_ = false; }
+  static inline const StaticReset staticReset_{Layer::Cloud, &Reset};
 
   Ref<CanvasGroup> cg;
   Ref<RectTransform> window;

@@ -3,11 +3,6 @@
 #include <cctype>
 #include <charconv>
 
-Settings& Settings::Current() {
-  static Settings s;
-  return s;
-}
-
 namespace {
 // A DNS name or an IPv4 address: letters, digits, '-', '_' and '.'. An IPv6 address: hex digits, ':' and
 // '.', with an optional "%zone". Nothing else may reach the resolver (no NUL, blank or line break).

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-struct Settings {
+#include "core/service.h"
+
+struct Settings : Service<Settings, Layer::Core> {
   std::vector<std::string> ntpServers{"ntp.nict.jp", "time.google.com"};
   std::string daytimeServer = "time.nist.gov:13";
   std::string cloudBaseUrl = "https://pondrel.invalid";
@@ -26,7 +28,8 @@ struct Settings {
   // --input, --run-seconds, --screenshot).
   std::optional<bool> notificationsAgent;
 
-  static Settings& Current();
+  // Back to the built-in values (the static resets do it).
+  void Reset() { *this = Settings(); }
 };
 
 // "host[:port]" split into its parts; the port is `defaultPort` when absent. False for a port outside

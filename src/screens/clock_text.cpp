@@ -11,7 +11,7 @@
 
 void ClockText::Awake() {
   Ref<ClockText> self(this);
-  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
+  rotation_ = UIManager::OnScreenRotation.Subscribe([self] {
     if (self) self->OnScreenRotation();
   });
 }

@@ -4,9 +4,9 @@
 // (date_format 0). Placed under the top of the screen, clear of the safe area, on every rotation.
 #include <string>
 
+#include "core/game_event.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
-#include "screens/subscription.h"
 
 class RectTransform;
 class Text;

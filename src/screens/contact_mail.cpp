@@ -74,7 +74,7 @@ std::string ContactMail::EnglishLanguageName(std::string_view code) {
 ContactMail ContactMail::FromGame() {
   ContactMail m;
   const Device& device = Device::Get();
-  m.address = Settings::Current().supportMail;
+  m.address = Settings::Get().supportMail;
   m.subject = LanguageHelper::GetText(TextType::OptionsMailTitle);
   m.appVersion = Application::version();
   m.deviceModel = device.deviceModel();

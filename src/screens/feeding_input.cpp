@@ -24,7 +24,7 @@ void FeedingInput::AutoFeed() {
   prevTime = now;
   const float x = Random::Range(-0.5f, 0.5f);
   const float z = Random::Range(0.6f, 0.8f);
-  GameObject* pellet = Scene::active()->Instantiate(ui_.food, ui_.gameObject()->parent());
+  GameObject* pellet = Scene::instance()->Instantiate(ui_.food, ui_.gameObject()->parent());
   pellet->transform().SetPosition({x, -UIManager::foodDisappearY, z});
 }
 
@@ -46,13 +46,13 @@ void FeedingInput::TapToFeed() {
     return;
   }
   if (ui_.food.build) {
-    GameObject* pellet = Scene::active()->Instantiate(ui_.food, ui_.gameObject()->parent());
+    GameObject* pellet = Scene::instance()->Instantiate(ui_.food, ui_.gameObject()->parent());
     pellet->transform().SetPosition(*world);
   } else {
     Debug::LogWarning("UIManager: no food template; the tap drops nothing");
   }
   if (GameObject* canvas = ui_.canvasTF.Get(); canvas && ui_.ripple.build) {
-    GameObject* r = Scene::active()->Instantiate(ui_.ripple, canvas);
+    GameObject* r = Scene::instance()->Instantiate(ui_.ripple, canvas);
     if (RectTransform* rt = r->rectTransform()) {
       const Canvas* c = canvas->GetComponent<Canvas>();
       rt->SetAnchors({0, 0}, {0, 0});

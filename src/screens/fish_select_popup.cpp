@@ -35,7 +35,7 @@ Sprite* ButtonPicture(GameObject* content, int id) {
 
 void FishSelectPopup::Awake() {
   Ref<FishSelectPopup> self(this);
-  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
+  rotation_ = UIManager::OnScreenRotation.Subscribe([self] {
     if (self) self->OnScreenRotation();
   });
 }

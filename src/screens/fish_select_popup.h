@@ -5,10 +5,10 @@
 //
 //   FishSelectPopup (group) / backdrop, container / header, Scroll View / Viewport / content / Button<id>
 //                                                                           (each / Image, Text)
+#include "core/game_event.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
-#include "screens/subscription.h"
 
 class CanvasGroup;
 class RectTransform;

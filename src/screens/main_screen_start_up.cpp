@@ -80,7 +80,7 @@ void MainScreenStartUp::CheckStoredValues() {
 void MainScreenStartUp::ShowFirstFishChooser() {
   GameObject* canvas = ui_.canvasTF.Get();
   if (!canvas || !ui_.fishSelectPopupTemplate.build) return;
-  GameObject* chooser = Scene::active()->Instantiate(ui_.fishSelectPopupTemplate, canvas);
+  GameObject* chooser = Scene::instance()->Instantiate(ui_.fishSelectPopupTemplate, canvas);
   // Directly below the popup window (the canvas's last child), so popups stay in front of the chooser.
   chooser->SetSiblingIndex(canvas->childCount() - 2);
 }
@@ -92,7 +92,7 @@ void MainScreenStartUp::RestoreAllFish() {
 Task MainScreenStartUp::RestoreAllFishTask() {
   co_await NextFrame{};
   co_await NextFrame{};
-  if (BoidsManager::hasInstance() || Scene::active()->FindObjectOfType<BoidsManager>()) {
+  if (BoidsManager::hasInstance() || Scene::instance()->FindObjectOfType<BoidsManager>()) {
     BoidsManager::instance()->RestoreAllFish();
   }
   FishData::CheckSize();

@@ -33,7 +33,7 @@ void ShapeButton(RectTransform* button, bool portrait) {
 
 void Menu::Awake() {
   Ref<Menu> self(this);
-  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
+  rotation_ = UIManager::OnScreenRotation.Subscribe([self] {
     if (self) self->OnScreenRotation();
   });
 }

@@ -3,9 +3,9 @@
 // settings, clock). Landscape: a column at the right edge, clean-up on top. The bar keeps clear of the safe
 // area and stands higher while the network notice is shown. Laid out on every rotation, whenever the bar
 // becomes visible, and when the network notice comes or goes.
+#include "core/game_event.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
-#include "screens/subscription.h"
 
 class GameObject;
 class RectTransform;

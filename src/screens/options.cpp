@@ -59,7 +59,7 @@ void Options::Awake() {
     if (GameObject* list = c->FindChild(kContentPath)) content = list->rectTransform();
   }
   Ref<Options> self(this);
-  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
+  rotation_ = UIManager::OnScreenRotation.Subscribe([self] {
     if (Options* o = self.Get()) o->OnScreenRotation();
   });
   gameObject()->SetActive(false);
@@ -343,13 +343,13 @@ void Options::OpenLink(const std::string& url) {
 
 void Options::OnClickMoreApps() {
   AnalyticsManager::Log("ClickMoreApps");
-  OpenLink(Settings::Current().moreAppsUrl);
+  OpenLink(Settings::Get().moreAppsUrl);
   ClickSound();
 }
 
 void Options::OnClickHelpToTranslate() {
   AnalyticsManager::Log("ClickHelpToTranslate");
-  OpenLink(Settings::Current().translateUrl);
+  OpenLink(Settings::Get().translateUrl);
   ClickSound();
 }
 

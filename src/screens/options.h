@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/game_event.h"
+#include "core/static_reset.h"
 #include "platform/engine/scene_instance.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/tween.h"
-#include "screens/subscription.h"
 #include "state/care_rules.h"
 
 class CanvasGroup;
@@ -33,6 +34,7 @@ class Options : public SceneInstance<Options> {
     ResetTextSize();
     isActive = false;
   }
+  static inline const StaticReset staticReset_{Layer::Screens, &Reset};
 
   static constexpr Color lockedTextColor{1, 1, 1, 0.5f};
   static constexpr const char* NEW_LINE_STRING = "\n";

@@ -38,7 +38,7 @@ void Options::UpdateFishList() {
   const DateTime now = TimeServer::currentDate();
   for (size_t i = 0; i < fish.size(); ++i) {
     const FishData& f = *fish[i];
-    GameObject* row = Scene::active()->Instantiate(fishRowTemplate, list);
+    GameObject* row = Scene::instance()->Instantiate(fishRowTemplate, list);
     row->SetName("fishRow" + std::to_string(i));
     row->SetSiblingIndex(static_cast<int>(i) + 1);
     if (GameObject* button = row->FindChild("Button")) {

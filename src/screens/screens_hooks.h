@@ -3,6 +3,8 @@
 // (app/game_hooks.cpp), empty by default; callers check.
 #include <functional>
 
+#include "core/static_reset.h"
+
 struct ScreensHooks {
   // Opens the data transfer dialog.
   static inline std::function<void()> openDataTransfer;
@@ -14,4 +16,5 @@ struct ScreensHooks {
     openDataTransfer = nullptr;
     startUpHeld = nullptr;
   }
+  static inline const StaticReset staticReset_{Layer::Screens, &Reset};
 };

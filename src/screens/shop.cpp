@@ -68,7 +68,7 @@ void RefreshItemRow(const ItemRow& r) {
 
 int Shop::FishInTank() {
   // The swimming flock decides the keep limit; a scene without one counts the records.
-  if (!Scene::active() || !Scene::active()->FindObjectOfType<BoidsManager>())
+  if (!Scene::instance() || !Scene::instance()->FindObjectOfType<BoidsManager>())
     return static_cast<int>(DataManager::player_fish_list.size());
   return static_cast<int>(BoidsManager::fishCount);
 }
@@ -80,7 +80,7 @@ void Shop::Awake() {
     if (GameObject* list = c->FindChild(kContentPath)) content = list->rectTransform();
   }
   Ref<Shop> self(this);
-  rotation_ = Subscribe(UIManager::OnScreenRotation, [self] {
+  rotation_ = UIManager::OnScreenRotation.Subscribe([self] {
     if (Shop* s = self.Get()) s->OnScreenRotation();
   });
   gameObject()->SetActive(false);

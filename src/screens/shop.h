@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/game_event.h"
+#include "core/static_reset.h"
 #include "platform/engine/scene_instance.h"
 #include "platform/engine/object.h"
 #include "platform/engine/tween.h"
-#include "screens/subscription.h"
 #include "state/care_rules.h"
 
 class Button;
@@ -33,6 +34,7 @@ class Shop : public SceneInstance<Shop> {
   static inline bool& isActive = CareRules::shopOpen;
 
   static void Reset() { isActive = false; }
+  static inline const StaticReset staticReset_{Layer::Screens, &Reset};
   static int FishInTank();
 
   // Thumbnails of the buyable items: entry i is the picture of item id i + 1.

@@ -77,5 +77,5 @@ void UIManager::SetMouseDownTime() {
 }
 
 Camera* UIManager::camera() const {
-  return mainCamera ? mainCamera.Get() : Camera::main();
+  return mainCamera ? mainCamera.Get() : Camera::instance();
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/game_event.h"
+#include "core/static_reset.h"
 #include "platform/engine/scene_instance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -64,10 +65,11 @@ class UIManager : public SceneInstance<UIManager> {
 
   // The statics as at start (tests).
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Screens, &Reset};
 
   // ---- scene elements, wired by MainScreenBuilder ---------------------------------------------------------
   Ref<Main> main;
-  Ref<Camera> mainCamera;  // empty: Camera::main()
+  Ref<Camera> mainCamera;  // empty: Camera::instance()
   Ref<GameObject> chargingObject;
   Ref<RectTransform> batteryRT;
   Ref<Text> statsText;
@@ -119,7 +121,7 @@ class UIManager : public SceneInstance<UIManager> {
   void UpdateFloorPosition() { layout.UpdateFloorPosition(); }
   // The menu's captions, the status line's format and the network notice in the current language.
   void OnLanguageChanged();
-  // The camera the main screen drops food from: mainCamera, else Camera::main().
+  // The camera the main screen drops food from: mainCamera, else Camera::instance().
   Camera* camera() const;
 
  protected:

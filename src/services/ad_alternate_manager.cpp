@@ -38,7 +38,6 @@ class AdAlternateManager::Relay : public alternate_ads::Listener {
 };
 
 void AdAlternateManager::Reset() {
-  Advertisement::Reset();
   rewardEarned = false;
   activatedFlag = false;
   _rewardShowing = false;

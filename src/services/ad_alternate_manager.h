@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/static_reset.h"
 #include "platform/engine/singleton_component.h"
 #include "platform/ads/alternate_ads.h"
 
@@ -18,6 +19,7 @@ class AdAlternateManager : public SingletonComponent<AdAlternateManager> {
   static inline bool activatedFlag = false;  // a video is in progress; blocks a second start
   static bool rewardShowing() { return _rewardShowing; }
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Services, &Reset};
 
   void InitAlternateAds();
   bool IsRewardLoaded(bool checkDailyLimit);

@@ -17,8 +17,6 @@ void AdMobControl::SyncRewardShowing() {
 }
 
 void AdMobControl::Reset() {
-  MobileAds::Reset();
-  AdAlternateManager::Reset();
   useAlternateAds = false;
   rewardUnitId.clear();
   rewardEarned = false;

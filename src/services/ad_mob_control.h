@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "core/static_reset.h"
 #include "platform/engine/scene_instance.h"
 #include "platform/ads/primary_ads.h"
 
@@ -37,6 +38,7 @@ class AdMobControl : public SceneInstance<AdMobControl> {
   static void Init();
   // The statics as at start; waits for the networks' threads (tests).
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Services, &Reset};
   // The shared half of the frame step once a video has paid: popup and gold, the day's count, the daily-limit
   // event.
   static void CountRewardedVideo();

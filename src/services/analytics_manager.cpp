@@ -9,7 +9,7 @@ std::string AnalyticsManager::id() {
 }
 
 void AnalyticsManager::Reset() {
-  LocalAnalytics::Get().Reset();
+  LocalAnalytics::Get().WaitIdle();  // first: the SDK's last answers write these values
   inited = false;
   available = false;
   dependencyStatus = DependencyStatus::UnavailableOther;

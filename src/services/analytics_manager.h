@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/static_reset.h"
 #include "platform/engine/singleton_component.h"
 #include "platform/analytics/local_analytics.h"
 
@@ -21,6 +22,7 @@ class AnalyticsManager : public SingletonComponent<AnalyticsManager> {
   void Initialize();
   // The statics as at start; waits for the SDK's queued work (tests).
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Services, &Reset};
   static void Log(const std::string& eventName);
   static void Log(const std::string& eventName, const std::string& paramName, const std::string& paramStr);
 

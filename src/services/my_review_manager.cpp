@@ -17,7 +17,7 @@ Task MyReviewManager::RequestReviews() {
     ReviewInfo info;
   };
   auto request = std::make_shared<Answer>();
-  ReviewPrompt::RequestReviewFlow(Settings::Current().storeUrl, [request](const std::string& error, ReviewInfo info) {
+  ReviewPrompt::RequestReviewFlow(Settings::Get().storeUrl, [request](const std::string& error, ReviewInfo info) {
     request->done = true;
     request->error = error;
     request->info = std::move(info);

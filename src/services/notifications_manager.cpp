@@ -10,10 +10,6 @@
 #include "text/language_helper.h"
 
 namespace {
-NotificationService* Service() {
-  return NotificationService::Current();
-}
-
 std::string Format(DateTime t) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d/%02d/%02d %d:%02d:%02d", t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(),
@@ -67,17 +63,15 @@ void NotificationsManager::Awake() {
 
 void NotificationsManager::RegisterChannel(const std::string& cannelId, const std::string& title,
                                            const std::string& description) {
-  if (NotificationService* s = Service())
-    s->RegisterChannel(cannelId, title, description, NotificationService::Importance::High);
+  NotificationService::Get().RegisterChannel(cannelId, title, description, NotificationService::Importance::High);
 }
 
 void NotificationsManager::AllClear() {
   Debug::Log("PUSH AllClear");
-  NotificationService* s = Service();
-  if (!s) return;
-  s->CancelAllDisplayedNotifications();
-  s->CancelAllScheduledNotifications();
-  s->CancelAllNotifications();
+  NotificationService& s = NotificationService::Get();
+  s.CancelAllDisplayedNotifications();
+  s.CancelAllScheduledNotifications();
+  s.CancelAllNotifications();
 }
 
 void NotificationsManager::OnApplicationPause(bool paused) {
@@ -91,7 +85,7 @@ void NotificationsManager::OnApplicationPause(bool paused) {
 
 void NotificationsManager::ScheduleReminder() {
   inBackground_ = true;
-  if (!Settings::Current().notificationsEnabled) return;
+  if (!Settings::Get().notificationsEnabled) return;
   const DateTime now = DateTime::Now();
   const bool autoFeed = DataManager::AutoFeed == 2;
   const Reminder reminder = NextReminder(now, autoFeed);
@@ -111,19 +105,17 @@ void NotificationsManager::AddSchedule(const std::string& title, const std::stri
 
 void NotificationsManager::SetAndroidNotification(const std::string& title, const std::string& message, int32_t,
                                                   int32_t elapsedTime, const std::string& cannelId) {
-  NotificationService* s = Service();
-  if (!s) return;
   LocalNotification n;
   n.title = title;
   n.text = message;
   n.number = 0;
   n.smallIcon = SMALL_ICON;
   n.delaySeconds = elapsedTime;
-  s->SendNotification(n, cannelId);
+  NotificationService::Get().SendNotification(n, cannelId);
 }
 
 void NotificationsManager::OnGameQuit() {
   NotificationsManager* self = instance();
   if (self && !self->inBackground_) self->ScheduleReminder();
-  if (NotificationService* s = Service()) s->OnAppQuit();
+  NotificationService::Get().OnAppQuit();
 }

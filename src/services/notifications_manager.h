@@ -2,7 +2,7 @@
 // NotificationsManager: one reminder while the game is not in use. Going to the background (or quitting)
 // schedules a feeding reminder for the next day, or with automatic feeding a cleaning reminder six days on,
 // moved to the next of 08:00, 12:00, 18:00 and 20:00. Starting and coming back withdraw every pending and
-// shown reminder. The device's notification service (NotificationService::Current) delivers it; the
+// shown reminder. The device's notification service (NotificationService::Get) delivers it; the
 // notifications.enabled setting switches scheduling off.
 #include <cstdint>
 #include <string>

@@ -59,7 +59,6 @@ void ReeflingBanner::OnEnable() {
 
 void ReeflingBanner::OnClick() {
   AnalyticsManager::Log("ClickReefling");
-  if (!Device::Get().OpenURL(Settings::Current().reeflingUrl) && linkNotOpened)
-    linkNotOpened(Settings::Current().reeflingUrl);
+  if (!Device::Get().OpenURL(Settings::Get().reeflingUrl) && linkNotOpened) linkNotOpened(Settings::Get().reeflingUrl);
   if (SoundManager* sound = SoundManager::instance()) sound->Play(SoundType::CLICK);
 }

@@ -7,7 +7,6 @@
 #include "state/data_manager.h"
 
 void RemoteConfigManager::Reset() {
-  RemoteConfigService::Get().Reset();
   _started = false;
 }
 
@@ -19,7 +18,7 @@ void RemoteConfigManager::Init() {
 
 void RemoteConfigManager::_Init() {
   RemoteConfigService& service = RemoteConfigService::Get();
-  const auto& remote = Settings::Current().remoteConfig;
+  const auto& remote = Settings::Get().remoteConfig;
   auto setting = [&](const char* key) {
     auto it = remote.find(key);
     return it == remote.end() ? std::string() : it->second;

@@ -1,6 +1,7 @@
 #pragma once
 // RemoteConfigManager: fetches the remote settings once per start and takes the daily video limit from them.
 // Only an answer of the remote service itself counts; a cached or default one leaves the built-in limit.
+#include "core/static_reset.h"
 #include "platform/engine/scene_instance.h"
 #include "platform/remote/remote_config_service.h"
 
@@ -14,6 +15,7 @@ class RemoteConfigManager : public SceneInstance<RemoteConfigManager> {
   void Init();
   void ApplyRemoteSettings(const ConfigResponse& configResponse);
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Services, &Reset};
 
  protected:
   void Start() override { Init(); }

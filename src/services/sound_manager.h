@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/static_reset.h"
 #include "platform/engine/scene_instance.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -74,6 +75,7 @@ class SoundManager : public SceneInstance<SoundManager> {
   static std::string KeyOf(SoundType type, bool exclusive);
   static const std::map<std::string, Ref<GameObject>>& sourceObjects() { return source_objects; }
   static void Reset() { source_objects.clear(); }
+  static inline const StaticReset staticReset_{Layer::Services, &Reset};
 
  protected:
   void Awake() override;

@@ -7,6 +7,8 @@
 // Main thread only.
 #include <cstdint>
 
+#include "core/static_reset.h"
+
 class CareRules {
  public:
   CareRules() = delete;
@@ -44,4 +46,5 @@ class CareRules {
 
   // Nothing covers the tank (tests, and the statics reset).
   static void Reset() { popupOpen = shopOpen = optionsOpen = false; }
+  static inline const StaticReset staticReset_{Layer::State, &Reset};
 };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/static_reset.h"
 #include "state/catalogue.h"
 #include "state/fish_data.h"
 #include "state/save_batch.h"
@@ -330,4 +331,5 @@ class DataManager {
   static bool IsOpen();
   // Closes the store and forgets every value held in memory (tests).
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::State, &Reset};
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/date_time.h"
+#include "core/static_reset.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
 
@@ -52,4 +53,5 @@ class FishData {
   static void CheckSize();
   // The statics as at start (tests).
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::State, &Reset};
 };

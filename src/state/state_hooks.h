@@ -3,6 +3,8 @@
 // (app/game_hooks.cpp), empty by default; callers check.
 #include <functional>
 
+#include "core/static_reset.h"
+
 class GameObject;
 
 struct StateHooks {
@@ -15,4 +17,5 @@ struct StateHooks {
     deleteFishBody = nullptr;
     resizeFishBody = nullptr;
   }
+  static inline const StaticReset staticReset_{Layer::State, &Reset};
 };

@@ -14,5 +14,5 @@ void Billboard::Update() {
 }
 
 void Billboard::Face() {
-  if (Camera* cam = Camera::main()) transform().LookAt(cam->transform().position());
+  if (Camera* cam = Camera::instance()) transform().LookAt(cam->transform().position());
 }

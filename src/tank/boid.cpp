@@ -55,7 +55,7 @@ void Erase(std::vector<Ref<T>>& set, const T* item) {
 // The scene's flock manager without logging its absence (a fish may swim without one in a test scene).
 BoidsManager* Manager() {
   if (BoidsManager::hasInstance()) return BoidsManager::instance();
-  Scene* scene = Scene::active();
+  Scene* scene = Scene::instance();
   return scene && scene->FindObjectOfType<BoidsManager>() ? BoidsManager::instance() : nullptr;
 }
 }  // namespace

@@ -49,7 +49,7 @@ GameObject* BoidsManager::CreateFish(FishData& fd) {
     return nullptr;
   }
   GameObject* parent = fishContainer ? fishContainer->gameObject() : gameObject();
-  GameObject* fish = Scene::active()->Instantiate(*body, parent);
+  GameObject* fish = Scene::instance()->Instantiate(*body, parent);
   Vector3 p(0, 0, 1), s(1);
   if (Transform* bound = levelBound.Get()) {
     p = bound->position();

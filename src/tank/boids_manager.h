@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/static_reset.h"
 #include "platform/engine/singleton_component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
@@ -54,6 +55,7 @@ class BoidsManager : public SingletonComponent<BoidsManager> {
     fishList.clear();
     fishCount = 0;
   }
+  static inline const StaticReset staticReset_{Layer::Tank, &Reset};
 
  protected:
   void Awake() override;

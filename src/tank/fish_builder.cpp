@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/static_reset.h"
 #include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -74,6 +75,10 @@ void FishBuilder::Reset() {
   c.fins.clear();
   c.loaded.clear();
 }
+
+namespace {
+const StaticReset reset(Layer::Tank, &FishBuilder::Reset);
+}  // namespace
 
 Template FishBuilder::BodyTemplate(const std::string& variety) {
   Template t;

@@ -135,7 +135,7 @@ void Main::Replace(Ref<GameObject>& slot, const std::vector<Template>& templates
   Debug::Log(std::string("Main: ") + what + " " + std::to_string(index));
   if (index <= 0 || !InTable(templates, index, what)) return;
   GameObject* parent = substrateObject ? substrateObject->parent() : nullptr;
-  slot = Scene::active()->Instantiate(templates[index], parent);
+  slot = Scene::instance()->Instantiate(templates[index], parent);
 }
 
 void Main::LogCallback(const std::string& condition, const std::string& /*stackTrace*/, LogType type,

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "core/static_reset.h"
+
 class GameObject;
 class Main;
 class Material;
@@ -51,6 +53,7 @@ class TankBuilder {
     pelletLook_.reset();
     pelletRim_.reset();
   }
+  static inline const StaticReset staticReset_{Layer::Tank, &Reset};
 
  private:
   static inline std::map<std::string, std::shared_ptr<Model>> models_;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "core/static_reset.h"
+
 struct TankHooks {
   // Opens the feeding popup when the fish have just been filled up.
   static inline std::function<void()> showFeedBonus;
@@ -18,4 +20,5 @@ struct TankHooks {
     showSaveError = nullptr;
     substrateChanged = nullptr;
   }
+  static inline const StaticReset staticReset_{Layer::Tank, &Reset};
 };

@@ -4,11 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "core/wall_clock.h"
 #include "platform/notify/autostart_entry.h"
@@ -227,23 +225,23 @@ TEST_F(DbusNotificationsTest, TheAgentShowsTheReminderOnceAfterTheGameQuit) {
   const pid_t firstAgent = store.RunningAgent();
   ASSERT_GT(firstAgent, 0);
 
-  // An agent whose clock is three seconds before the reminder's time takes over and shows it once.
+  // An agent whose clock is three seconds before the reminder's time takes over and shows it once. The
+  // player dismisses it the moment it is up: the agent listened before it showed it, so it hears that.
+  server->DismissOnShow();
   const pid_t agent = Spawn(
       {"faketime", "-f", LocalText(left.pending->fireAtUnix - 3), pondrel, "--reminder-agent", "--data-dir", data},
       {"FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0", configHome});
   ASSERT_TRUE(server->WaitForNotifies(1, 20'000));
+  const auto shown = server->notifies().at(0);
   for (int i = 0; i < 100 && store.RunningAgent() == firstAgent; ++i) usleep(10'000);
   EXPECT_NE(store.RunningAgent(), firstAgent);
-  const auto shown = server->notifies().at(0);
   EXPECT_EQ(shown.summary, left.pending->title);
   EXPECT_EQ(shown.body, left.pending->body);
   for (int i = 0; i < 500 && std::filesystem::exists(entry); ++i) usleep(10'000);
   EXPECT_FALSE(std::filesystem::exists(entry)) << "shown: nothing waits for a log-in any more";
 
-  // Dismissed: the agent is done, and it showed the reminder only once in its whole life. It listens for the
-  // dismissal only after the notification is up, so it is given a moment first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  server->EmitClosed(shown.id);
+  // The dismissal ended the agent (else it waits an hour for an answer), and it showed the reminder only once
+  // in its whole life.
   EXPECT_EQ(WaitExit(agent, 10'000), 0);
   EXPECT_EQ(server->notifies().size(), 1u);
   ReminderState after = store.Load();

@@ -83,18 +83,14 @@ NotificationServer::~NotificationServer() {
 
 void NotificationServer::Run() {
   while (!stop_) {
-    std::vector<uint32_t> emit, choose;
+    std::vector<uint32_t> choose;
     {
       std::lock_guard lock(mutex_);
-      emit.swap(toEmit_);
       choose.swap(toChoose_);
     }
     for (uint32_t id : choose)
       sd_bus_emit_signal(bus_, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked", "us",
                          id, "default");
-    for (uint32_t id : emit)
-      sd_bus_emit_signal(bus_, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "NotificationClosed",
-                         "uu", id, uint32_t{2});
     const int r = sd_bus_process(bus_, nullptr);
     if (r > 0) continue;
     sd_bus_wait(bus_, 20'000);
@@ -144,7 +140,11 @@ int NotificationServer::OnNotify(sd_bus_message* m, void* userdata, sd_bus_error
     self->notifies_.push_back(n);
   }
   self->changed_.notify_all();
-  return sd_bus_reply_method_return(m, "u", n.id);
+  r = sd_bus_reply_method_return(m, "u", n.id);
+  if (self->dismissOnShow_)
+    sd_bus_emit_signal(self->bus_, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                       "NotificationClosed", "uu", n.id, uint32_t{2});
+  return r;
 }
 
 int NotificationServer::OnClose(sd_bus_message* m, void* userdata, sd_bus_error*) {
@@ -191,9 +191,4 @@ bool NotificationServer::WaitForCloses(size_t n, int timeoutMs) {
 void NotificationServer::EmitDefaultAction(uint32_t id) {
   std::lock_guard lock(mutex_);
   toChoose_.push_back(id);
-}
-
-void NotificationServer::EmitClosed(uint32_t id) {
-  std::lock_guard lock(mutex_);
-  toEmit_.push_back(id);
 }

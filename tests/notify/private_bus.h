@@ -42,10 +42,10 @@ class NotificationServer {
   // Waits until `n` Notify calls have arrived.
   bool WaitForNotifies(size_t n, int timeoutMs);
   bool WaitForCloses(size_t n, int timeoutMs);
-  // Tells the clients that a notification was dismissed.
-  void EmitClosed(uint32_t id);
   // Tells the clients that the player chose a notification.
   void EmitDefaultAction(uint32_t id);
+  // From now on every notification is dismissed the moment it is up: the signal follows the reply at once.
+  void DismissOnShow() { dismissOnShow_ = true; }
 
   // The bus's method handlers.
   static int OnNotify(sd_bus_message* m, void* self, sd_bus_error* e);
@@ -59,11 +59,12 @@ class NotificationServer {
   sd_bus* bus_ = nullptr;
   bool ok_ = false;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> dismissOnShow_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Notify> notifies_;
   std::vector<uint32_t> closes_;
-  std::vector<uint32_t> toEmit_, toChoose_;
+  std::vector<uint32_t> toChoose_;
   uint32_t nextId_ = 40;
   std::thread thread_;
 };

@@ -26,7 +26,7 @@ TEST(CameraTest, ScreenToWorldAtTheFoodDepthLookingAlongZ) {
   TestApp app;
   Camera* cam = GameObject::Create("Main Camera")->AddComponent<Camera>();
   app.Step();
-  ASSERT_EQ(Camera::main(), cam);
+  ASSERT_EQ(Camera::instance(), cam);
   // The game's field of view: 11.25 degrees / aspect in portrait, 11.25 in landscape.
   for (const Shape& s : {Shape{"portrait", 640, 1138}, Shape{"landscape", 1138, 640}}) {
     SCOPED_TRACE(s.name);

@@ -2,9 +2,9 @@
 // the clock, and the rotation event.
 #include <gtest/gtest.h>
 
+#include "core/game_event.h"
 #include "screens/main_screen_fixture.h"
 #include "screens/menu.h"
-#include "screens/subscription.h"
 
 namespace {
 class LayoutTest : public MainScreenFixture {
@@ -158,8 +158,8 @@ TEST_F(LayoutTest, ASubscriptionEndsWithItsHandle) {
   std::vector<int> calls;
   Subscription kept;
   {
-    Subscription first = Subscribe(UIManager::OnScreenRotation, [&] { calls.push_back(1); });
-    Subscription second = Subscribe(UIManager::OnScreenRotation, [&] { calls.push_back(2); });
+    Subscription first = UIManager::OnScreenRotation.Subscribe([&] { calls.push_back(1); });
+    Subscription second = UIManager::OnScreenRotation.Subscribe([&] { calls.push_back(2); });
     kept = std::move(second);  // moved out of the scope: stays subscribed
     Resize(1920, 1080, ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));

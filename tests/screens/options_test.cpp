@@ -223,11 +223,11 @@ TEST_F(OptionsTest, AFishOfAnUnknownKindIsListedAndLeavesForNothing) {
 // A desktop with no program for links: the player is told, with the address to go to by hand (a mail link
 // by its address only).
 TEST_F(OptionsTest, ALinkThatNothingOpensSaysSo) {
-  Settings::Current().moreAppsUrl = "https://apps.example.org/maker";
+  Settings::Get().moreAppsUrl = "https://apps.example.org/maker";
   app.device().SetNoLinkHandler(true);
   OpenOptions();
   for (const auto& [row, shown] : {std::pair{"moreApps/Button", "https://apps.example.org/maker"},
-                                   std::pair{"contact/Button", Settings::Current().supportMail.c_str()}}) {
+                                   std::pair{"contact/Button", Settings::Get().supportMail.c_str()}}) {
     SCOPED_TRACE(row);
     ClickOption(row);
     ASSERT_TRUE(PopupWindow::isActive());
@@ -238,8 +238,8 @@ TEST_F(OptionsTest, ALinkThatNothingOpensSaysSo) {
 }
 
 TEST_F(OptionsTest, LinksAndTheTransferDialogGoThroughTheDeviceAndTheHook) {
-  Settings::Current().moreAppsUrl = "https://apps.example.org/maker";
-  Settings::Current().translateUrl = "https://translate.example.org/join?hash=AB12CD34EF";
+  Settings::Get().moreAppsUrl = "https://apps.example.org/maker";
+  Settings::Get().translateUrl = "https://translate.example.org/join?hash=AB12CD34EF";
   int transfers = 0;
   ScreensHooks::openDataTransfer = [&] { ++transfers; };
   OpenOptions();
@@ -251,7 +251,7 @@ TEST_F(OptionsTest, LinksAndTheTransferDialogGoThroughTheDeviceAndTheHook) {
   ASSERT_EQ(urls.size(), 3u);
   EXPECT_EQ(urls[0], "https://apps.example.org/maker");
   EXPECT_EQ(urls[1], "https://translate.example.org/join?hash=AB12CD34EF");
-  EXPECT_EQ(urls[2].rfind("mailto:" + Settings::Current().supportMail + "?subject=", 0), 0u);
+  EXPECT_EQ(urls[2].rfind("mailto:" + Settings::Get().supportMail + "?subject=", 0), 0u);
   EXPECT_TRUE(app.Logged("OpenURL https://apps.example.org/maker"));
   EXPECT_EQ(transfers, 1);
   EXPECT_EQ(Events(), (std::vector<std::string>{"ClickMoreApps", "ClickHelpToTranslate", "ClickDataTransfer"}));

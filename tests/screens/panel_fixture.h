@@ -91,7 +91,7 @@ class PanelFixture : public ScreenFixture {
   void AddFish(int32_t kind, float scale = 1) {
     auto fish = DataManager::AddPlayerFish(kind, DateTime::Now(), scale);
     DataManager::SavePlayerFishList();
-    if (Scene::active()->FindObjectOfType<BoidsManager>()) BoidsManager::instance()->CreateFish(*fish);
+    if (Scene::instance()->FindObjectOfType<BoidsManager>()) BoidsManager::instance()->CreateFish(*fish);
   }
 
   Main* main = nullptr;

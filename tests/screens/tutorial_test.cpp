@@ -14,7 +14,7 @@ class TutorialTest : public MainScreenFixture, public ::testing::WithParamInterf
   void Prepare() override {
     if (GetParam()) Synchronise();
   }
-  bool ChooserOpen() const { return Scene::active()->FindObjectOfType<FishSelectPopup>() != nullptr; }
+  bool ChooserOpen() const { return Scene::instance()->FindObjectOfType<FishSelectPopup>() != nullptr; }
 };
 
 class NewSaveTest : public MainScreenFixture {
@@ -103,7 +103,7 @@ TEST_F(NewSaveTest, APhaseZeroSaveThatOwnsAFishGoesOnToCleaningWhenTheInstructio
   DataManager::AddPlayerFish(5, DateTime::Now(), 1);
   Click("btnOK");
   app.RunSeconds(0.5);
-  EXPECT_EQ(Scene::active()->FindObjectOfType<FishSelectPopup>(), nullptr);
+  EXPECT_EQ(Scene::instance()->FindObjectOfType<FishSelectPopup>(), nullptr);
   EXPECT_EQ(DataManager::tutorial_status.Get(), P1_CLEAN_UP);
   EXPECT_TRUE(Visible("menu"));
   EXPECT_TRUE(Visible("status"));
@@ -123,7 +123,7 @@ TEST_F(NewSaveTest, BackKeyOnTheConfirmationAnswersNo) {
   Back();
   EXPECT_FALSE(PopupWindow::isActive());
   EXPECT_TRUE(DataManager::player_fish_list.empty());
-  EXPECT_NE(Scene::active()->FindObjectOfType<FishSelectPopup>(), nullptr);
+  EXPECT_NE(Scene::instance()->FindObjectOfType<FishSelectPopup>(), nullptr);
 }
 
 TEST_F(NewSaveTest, TheChooserFitsItsPanelToARotation) {

@@ -14,7 +14,7 @@ class AdInitTest : public RewardedVideoTest, public ::testing::WithParamInterfac
  protected:
   void BuildMore() override {
     RewardedVideoTest::BuildMore();
-    if (GetParam()) Settings::Current().ads["primary.fail_init"] = "throw";
+    if (GetParam()) Settings::Get().ads["primary.fail_init"] = "throw";
     // The start-up attempt finds nobody on loopback.
     TimeServer::serverList = {"127.0.0.1:9"};
     TimeServer::udpTimeoutMs = 150;

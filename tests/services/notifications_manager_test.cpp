@@ -157,7 +157,7 @@ TEST_F(NotificationsManagerTest, QuittingIsGoingToTheBackgroundOnce) {
 }
 
 TEST_F(NotificationsManagerTest, SwitchedOffNothingIsScheduledButOldOnesAreStillWithdrawn) {
-  Settings::Current().notificationsEnabled = false;
+  Settings::Get().notificationsEnabled = false;
   Take();
   app.app().SetPaused(true);
   EXPECT_TRUE(Take().empty());

@@ -66,7 +66,7 @@ class RemoteConfigTest : public ::testing::Test {
   void NewRun() {
     app.reset();
     app = std::make_unique<TestApp>();
-    Settings::Current().remoteConfig = {{"url", server.url()}, {"ca_file", server.caFile()}};
+    Settings::Get().remoteConfig = {{"url", server.url()}, {"ca_file", server.caFile()}};
   }
   void Start() {
     app->scene().Build([] {
@@ -121,7 +121,7 @@ TEST_F(RemoteConfigTest, TheDailyLimitFollowsAGoodRemoteAnswerOnly) {
 
 TEST_F(RemoteConfigTest, AServerThatIsDownLeavesTheBuiltInLimitEvenWithACachedOne) {
   Cache(R"({"RewardMax": 3})");
-  Settings::Current().remoteConfig["url"] = "https://127.0.0.1:1/config";
+  Settings::Get().remoteConfig["url"] = "https://127.0.0.1:1/config";
   Start();
   Finish();
   EXPECT_EQ(DataManager::RewardMaxCount, 10);
@@ -142,7 +142,7 @@ TEST_F(RemoteConfigTest, ASlowServerNeverHoldsAFrame) {
 }
 
 TEST_F(RemoteConfigTest, AsksAsTheDefaultUserWithAValidEnvironmentOnlyAndKeepsTheAnswer) {
-  Settings::Current().remoteConfig["environment_id"] = "0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0";
+  Settings::Get().remoteConfig["environment_id"] = "0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0";
   server.body = R"({"RewardMax": 7})";
   Start();
   Finish();

@@ -34,7 +34,7 @@ class ReviewAndBannerTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ReviewAndBannerTest, TheReviewPromptOffersTheStorePageAndEndsEitherWay) {
-  Settings::Current().storeUrl = "https://apps.example.org/pondrel";
+  Settings::Get().storeUrl = "https://apps.example.org/pondrel";
   for (const char* button : {"btnRate", "btnLater"}) {
     SCOPED_TRACE(button);
     MyReviewManager::instance()->RequestReview();
@@ -48,7 +48,7 @@ TEST_F(ReviewAndBannerTest, TheReviewPromptOffersTheStorePageAndEndsEitherWay) {
 
 // The prompt speaks the player's language: its message and buttons come from the text tables.
 TEST_F(ReviewAndBannerTest, TheReviewPromptIsInThePlayersLanguage) {
-  Settings::Current().storeUrl = "https://apps.example.org/pondrel";
+  Settings::Get().storeUrl = "https://apps.example.org/pondrel";
   const struct {
     const char* language;
     const char* message;
@@ -75,7 +75,7 @@ TEST_F(ReviewAndBannerTest, TheReviewPromptIsInThePlayersLanguage) {
 }
 
 TEST_F(ReviewAndBannerTest, WithoutAStorePageTheReviewRequestStopsQuietly) {
-  Settings::Current().storeUrl = "";
+  Settings::Get().storeUrl = "";
   MyReviewManager::instance()->RequestReview();
   app.Step(3);
   EXPECT_EQ(ReviewPrompt::current(), nullptr);
@@ -83,7 +83,7 @@ TEST_F(ReviewAndBannerTest, WithoutAStorePageTheReviewRequestStopsQuietly) {
 }
 
 TEST_F(ReviewAndBannerTest, TheBannerShowsThePictureOfTheLanguageAndOpensTheOtherGame) {
-  Settings::Current().reeflingUrl = "https://apps.example.org/reefling";
+  Settings::Get().reeflingUrl = "https://apps.example.org/reefling";
   for (const auto& [language, picture] : {std::pair{"en", "reefling_en"}, std::pair{"ja", "reefling_ja"}}) {
     SCOPED_TRACE(language);
     DataManager::language = language;

@@ -25,7 +25,7 @@ class RewardedVideoTest : public ScreenFixture {
   void BuildMore() override {
     ServicesBuilder::Build();
     GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
-    auto& ads = Settings::Current().ads;
+    auto& ads = Settings::Get().ads;
     ads["load_seconds"] = "0";
     ads["video_seconds"] = "2";
   }

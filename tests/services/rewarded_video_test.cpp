@@ -55,7 +55,7 @@ class EitherNetwork : public RewardedVideoTest, public ::testing::WithParamInter
  protected:
   void BuildMore() override {
     RewardedVideoTest::BuildMore();
-    if (GetParam()) Settings::Current().ads["primary.fail_load"] = "true";
+    if (GetParam()) Settings::Get().ads["primary.fail_load"] = "true";
   }
 };
 INSTANTIATE_TEST_SUITE_P(Networks, EitherNetwork, ::testing::Values(false, true),
@@ -140,7 +140,7 @@ class PrimaryFailure : public RewardedVideoTest, public ::testing::WithParamInte
  protected:
   void BuildMore() override {
     RewardedVideoTest::BuildMore();
-    Settings::Current().ads[GetParam().key] = GetParam().value;
+    Settings::Get().ads[GetParam().key] = GetParam().value;
   }
 };
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +173,7 @@ TEST_P(PrimaryFailure, SwitchesToTheAlternateNetworkForTheRun) {
 }
 
 TEST_F(RewardedVideoTest, AnInitialisationThatThrowsLeavesTheAlternateNetworkServing) {
-  Settings::Current().ads["primary.fail_init"] = "throw";
+  Settings::Get().ads["primary.fail_init"] = "throw";
   AnalyticsManager::instance()->Initialize();
   Synchronise();
   EXPECT_THROW(AdMobControl::Init(), std::runtime_error);
@@ -193,8 +193,8 @@ class ShowFailure : public RewardedVideoTest, public ::testing::WithParamInterfa
  protected:
   void BuildMore() override {
     RewardedVideoTest::BuildMore();
-    if (GetParam().key.rfind("alternate", 0) == 0) Settings::Current().ads["primary.fail_load"] = "true";
-    Settings::Current().ads[GetParam().key] = GetParam().value;
+    if (GetParam().key.rfind("alternate", 0) == 0) Settings::Get().ads["primary.fail_load"] = "true";
+    Settings::Get().ads[GetParam().key] = GetParam().value;
   }
 };
 INSTANTIATE_TEST_SUITE_P(Faults, ShowFailure,
@@ -226,7 +226,7 @@ TEST_P(ShowFailure, EndsWithoutRewardAndRestoresTheSound) {
 }
 
 TEST_F(RewardedVideoTest, AlternateListenerCallsChangeNothingUntilTheMainLoopRunsThem) {
-  Settings::Current().ads["primary.fail_load"] = "true";
+  Settings::Get().ads["primary.fail_load"] = "true";
   Start();
   ASSERT_TRUE(ads()->ShowReward(true));
   Pump(2);
@@ -239,8 +239,8 @@ TEST_F(RewardedVideoTest, AlternateListenerCallsChangeNothingUntilTheMainLoopRun
 }
 
 TEST_F(RewardedVideoTest, BadIdsAreReportedWithoutTheIdsThemselves) {
-  Settings::Current().ads["primary.unit_id"] = "secret-unit";
-  Settings::Current().ads["alternate.game_id"] = "secret-game";
+  Settings::Get().ads["primary.unit_id"] = "secret-unit";
+  Settings::Get().ads["alternate.game_id"] = "secret-game";
   Start();
   EXPECT_TRUE(AdMobControl::useAlternateAds);
   EXPECT_EQ(EventValue("AlternateAdError"), "Invalid game id.");

@@ -1,29 +1,14 @@
 #include "support/test_app.h"
 
 #include "app/game_hooks.h"
-#include "app/game_statics.h"
+#include "core/static_reset.h"
 #include "core/wall_clock.h"
-#include "platform/audio/audio_listener.h"
 #include "platform/engine/application.h"
-#include "platform/engine/input.h"
 #include "platform/engine/log.h"
-#include "platform/engine/time.h"
-#include "platform/render/render_settings.h"
-#include "platform/ui/event_system.h"
-#include "platform/ui/font.h"
 #include "state/data_manager.h"
 
 TestApp::TestApp() : app_(scene_, clock_), device_(&app_) {
-  Debug::Reset();
-  ResetGameStatics();
-  Time::Reset();
-  Input::Reset();
-  Screen::Reset();
-  Application::Reset();
-  RenderSettings::Reset();
-  AudioListener::Reset();
-  EventSystem::Reset();
-  Font::ResetDefault();
+  StaticReset::ResetAll();
   Application::SetPersistentDataPath(dir_.path());
   Application::SetResourcesPath(std::string(PONDREL_BINARY_DIR_FOR_TESTS) + "/resources");
   DataManager::Open(dir_.path());

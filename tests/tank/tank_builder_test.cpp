@@ -44,7 +44,7 @@ TEST(TankBuilder, TheStoredChoicesStandInTheTankAfterStartUp) {
   // Both stand on the floor surface, which sits at floorY with a substrate laid.
   EXPECT_NEAR(main->deco->transform().position().y, UIManager::floorY, 1e-5);
   EXPECT_NEAR(main->plant->transform().position().y, UIManager::floorY, 1e-5);
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::instance();
   ASSERT_NE(cam, nullptr);
   EXPECT_NEAR(cam->fieldOfView, 11.25f / cam->aspect(), 1e-4);
 }

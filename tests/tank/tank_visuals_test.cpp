@@ -39,10 +39,10 @@ TEST_F(TankVisualsTest, BillboardFacesTheCameraAndSkinBoundsAreWidened) {
   fix->boundsExtentFactor = 1;
   app.Step(2);
   EXPECT_TRUE(app.Logged("Billboard"));
-  const Vector3 toCamera = glm::normalize(Camera::main()->transform().position() - sign->transform().position());
+  const Vector3 toCamera = glm::normalize(Camera::instance()->transform().position() - sign->transform().position());
   EXPECT_GT(glm::dot(sign->transform().forward(), toCamera), 0.9999f);
   skin->localBounds = Bounds{};
-  Camera::main()->FirePreCull();
+  Camera::instance()->FirePreCull();
   EXPECT_NEAR(skin->localBounds.extents.x, 0.1f * 1.5f, 1e-5f);  // + half of the factor
   EXPECT_EQ(skin->localBounds.center, skin->sharedMesh()->bounds.center);
 }

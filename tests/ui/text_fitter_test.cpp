@@ -21,7 +21,7 @@ Fitted Fit(const std::string& text, float size, float w, float h, bool wrap, flo
   p.wrap = wrap;
   p.alignment = TextAnchor::MiddleCenter;
   Fitted f;
-  f.scale = TextFitter::Fit(Font::Default(), ParseRichText(text), p, minSize, f.layout);
+  f.scale = TextFitter::Fit(Font::Get(), ParseRichText(text), p, minSize, f.layout);
   return f;
 }
 
@@ -72,7 +72,7 @@ TEST(TextLayout, ShrinksALongWordInsteadOfBreakingIt) {
   p.height = 600;
   p.shrinkLongWords = true;
   TextLayout l;
-  LayoutText(Font::Default(), ParseRichText("Backup completed.\n<size=140><mono>ABCDE23456789</mono></size>"), p, l);
+  LayoutText(Font::Get(), ParseRichText("Backup completed.\n<size=140><mono>ABCDE23456789</mono></size>"), p, l);
   EXPECT_EQ(l.lineCount, 2);
   EXPECT_TRUE(l.shrankWord);
   EXPECT_FALSE(l.brokeWord);
@@ -83,7 +83,7 @@ TEST(TextLayout, ShrinksALongWordInsteadOfBreakingIt) {
 }
 
 TEST(Font, CodeFaceIsMonospacedAndTellsZeroFromOh) {
-  Font& f = Font::Default();
+  Font& f = Font::Get();
   ASSERT_TRUE(f.hasCodeFace()) << "fonts-dejavu-core is on every Debian desktop";
   EXPECT_FLOAT_EQ(f.Advance(U'1', false, true), f.Advance(U'W', false, true));
   EXPECT_FLOAT_EQ(f.Advance(U'0', false, true), f.Advance(U'l', false, true));
@@ -109,8 +109,8 @@ TEST(TextFitter, JoinsShortLinesWhenThatMakesTheTextLarger) {
   p.alignment = TextAnchor::MiddleCenter;
   TextLayout kept, joined;
   const RichText thanks = ParseRichText("広告を見ていただき\nありがとうございます\nまた明日\nご覧ください");
-  const float keptScale = TextFitter::Fit(Font::Default(), thanks, p, 20, kept);
-  const float joinedScale = TextFitter::Fit(Font::Default(), thanks, p, 20, joined, true);
+  const float keptScale = TextFitter::Fit(Font::Get(), thanks, p, 20, kept);
+  const float joinedScale = TextFitter::Fit(Font::Get(), thanks, p, 20, joined, true);
   EXPECT_EQ(kept.lineCount, 4);
   EXPECT_EQ(joined.lineCount, 2);
   EXPECT_GT(joinedScale, keptScale + 0.2f);
@@ -131,9 +131,9 @@ TEST(TextLayout, MarkupSizesAreTakenAgainstTheSizeTheyWereWrittenFor) {
   p.height = 100;
   TextLayout absolute, relative;
   const RichText row = ParseRichText("50<size=60>%</size>");
-  LayoutText(Font::Default(), row, p, absolute);
+  LayoutText(Font::Get(), row, p, absolute);
   p.markupSize = 80;
-  LayoutText(Font::Default(), row, p, relative);
+  LayoutText(Font::Get(), row, p, relative);
   EXPECT_EQ(absolute.glyphs.back().size, 60);
   EXPECT_EQ(relative.glyphs.back().size, 33);
   EXPECT_EQ(relative.glyphs.front().size, 44);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
+#include "core/static_reset.h"
 #include "platform/ui/font.h"
 #include "platform/ui/rich_text.h"
 #include "ui_test_support.h"
@@ -32,7 +33,7 @@ TextLayout Lay(const std::string& text, float width, TextAnchor align = TextAnch
   p.height = 400;
   p.alignment = align;
   p.wrap = wrap;
-  LayoutText(Font::Default(), ParseRichText(text), p, l);
+  LayoutText(Font::Get(), ParseRichText(text), p, l);
   return l;
 }
 
@@ -41,7 +42,7 @@ TEST(Font, FindsJapaneseFaceThroughFontconfig) {
   const std::string path = Font::Locate(index);
   ASSERT_FALSE(path.empty()) << "fonts-noto-cjk is part of the set-up";
   EXPECT_GE(index, 0);
-  Font& f = Font::Default();
+  Font& f = Font::Get();
   ASSERT_TRUE(f.loaded());
   EXPECT_TRUE(f.HasGlyph(U'あ'));
   EXPECT_TRUE(f.HasGlyph(U'飼'));
@@ -55,8 +56,8 @@ TEST(Font, FindsJapaneseFaceThroughFontconfig) {
 // The atlas starts small and doubles as glyphs fill it; a glyph placed before a growth still reads its own
 // pixels through its (rescaled) coordinates.
 TEST(Font, AtlasGrowsAndKeepsGlyphsWhereTheyWere) {
-  Font::ResetDefault();  // a fresh load: an empty atlas
-  Font& font = Font::Default();
+  StaticReset::ResetAll();  // a fresh font load: an empty atlas
+  Font& font = Font::Get();
   ASSERT_TRUE(font.loaded());
   FontAtlas& atlas = font.atlas();
   EXPECT_EQ(atlas.size(), FontAtlas::kInitialSize);
@@ -84,11 +85,11 @@ TEST(Font, AtlasGrowsAndKeepsGlyphsWhereTheyWere) {
   EXPECT_EQ(now, cell);
   font.Unload();
   EXPECT_EQ(atlas.size(), FontAtlas::kInitialSize);
-  Font::ResetDefault();
+  StaticReset::ResetAll();
 }
 
 TEST(TextLayout, WrapsEnglishAtSpacesAndJapaneseBetweenCharacters) {
-  const float w = Font::Default().Advance(U'x', false) * 40;
+  const float w = Font::Get().Advance(U'x', false) * 40;
   // A box just wide enough for the first three words.
   const float three = Lay("Keep the code", 1e6f).contentWidth;
   const TextLayout english = Lay("Keep the code in a safe place.", three + 0.5f, TextAnchor::UpperLeft, true, false);
@@ -131,21 +132,21 @@ TEST(TextLayout, AlignsLinesAndStacksMixedSizes) {
   const LaidGlyph& g = mixed.glyphs.back();
   EXPECT_EQ(g.size, 120);
   EXPECT_TRUE(g.bold);
-  EXPECT_NEAR(d.y - g.y, 120 * Font::Default().lineHeight(), 0.5f);
+  EXPECT_NEAR(d.y - g.y, 120 * Font::Get().lineHeight(), 0.5f);
 }
 }  // namespace
 
 namespace {
 // Puts the font setting back, so the tests after it lay out with the installed font.
 struct FontFileSetting {
-  explicit FontFileSetting(const std::string& file) { Settings::Current().fontFile = file; }
-  ~FontFileSetting() { Settings::Current().fontFile.clear(); }
+  explicit FontFileSetting(const std::string& file) { Settings::Get().fontFile = file; }
+  ~FontFileSetting() { Settings::Get().fontFile.clear(); }
 };
 
 TEST(Font, FontFileSettingOverridesAndABadOneStillLaysOut) {
   TestApp app;
   FontFileSetting missing(app.dataDir() + "/missing.otf");
-  Font& f = Font::Default();
+  Font& f = Font::Get();
   EXPECT_FALSE(f.loaded());
   EXPECT_TRUE(app.Logged("Font: cannot load"));
   // Texts still take room (so layouts stay sane) and simply draw nothing.
@@ -158,7 +159,7 @@ TEST(Font, FontFileSettingIsUsedWhenSet) {
   const std::string path = Font::Locate(index);
   ASSERT_FALSE(path.empty());
   FontFileSetting installed(path);
-  EXPECT_EQ(Font::Default().path(), path);
-  EXPECT_TRUE(Font::Default().HasGlyph(U'金'));
+  EXPECT_EQ(Font::Get().path(), path);
+  EXPECT_TRUE(Font::Get().HasGlyph(U'金'));
 }
 }  // namespace

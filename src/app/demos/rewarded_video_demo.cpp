@@ -32,7 +32,7 @@ class ShowWhenLoaded : public Component {
 };
 
 void BuildVideoDemo(const std::vector<std::string>& args) {
-  if (!args.empty() && args[0] == "alternate") Settings::Current().ads["primary.fail_load"] = "true";
+  if (!args.empty() && args[0] == "alternate") Settings::Get().ads["primary.fail_load"] = "true";
   BuildMainScene();
   GameObject::Create("VideoDemo")->AddComponent<ShowWhenLoaded>();
 }

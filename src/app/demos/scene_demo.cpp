@@ -59,7 +59,7 @@ class SceneDemo : public Component {
     }
     if (Input::GetPointerDown()) {
       if (SoundManager* sm = SoundManager::instance()) sm->Play(SoundType::CLICK, false, 1.f, false, 0.f);
-      Camera* cam = Camera::main();
+      Camera* cam = Camera::instance();
       const Vector2 p = Input::pointerPosition();
       if (cam && sparkles) {
         if (auto world = cam->TryScreenToWorldPoint({p.x, p.y, 6.74f})) {

@@ -88,7 +88,7 @@ class TankDemo : public Component {
     cam->transform().LookAt(head);
     if (Time::time() >= nextFeed_) {
       nextFeed_ += 3;
-      GameObject* pellet = Scene::active()->Instantiate(TankBuilder::FoodTemplate(), nullptr);
+      GameObject* pellet = Scene::instance()->Instantiate(TankBuilder::FoodTemplate(), nullptr);
       pellet->transform().SetPosition(at + fish->transform().forward() * 0.2f + Vector3(0, 0.03f, 0));
       Debug::Log("tank demo: pellet dropped before the fish at " + std::to_string(Time::time()));
       pellet_ = pellet;
@@ -175,7 +175,7 @@ class TankDemo : public Component {
     if (!cam) return;
     const auto world = cam->TryScreenToWorldPoint({at.x, at.y, TankBuilder::kCameraDistance});
     if (!world) return;
-    GameObject* pellet = Scene::active()->Instantiate(TankBuilder::FoodTemplate(), nullptr);
+    GameObject* pellet = Scene::instance()->Instantiate(TankBuilder::FoodTemplate(), nullptr);
     pellet->transform().SetPosition(*world);
     char buf[96];
     std::snprintf(buf, sizeof buf, "tank demo: pellet dropped at (%.2f, %.2f, %.2f)", world->x, world->y, world->z);

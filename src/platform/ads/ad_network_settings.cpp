@@ -5,7 +5,7 @@
 #include "core/settings.h"
 
 std::string AdNetworkSettings::Get(const std::string& key, const std::string& fallback) {
-  const auto& ads = Settings::Current().ads;  // keys without the "ads." prefix
+  const auto& ads = Settings::Get().ads;  // keys without the "ads." prefix
   auto it = ads.find(key.rfind("ads.", 0) == 0 ? key.substr(4) : key);
   return it == ads.end() ? fallback : it->second;
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/static_reset.h"
 #include "platform/ads/ad_network_settings.h"
 #include "platform/threads/sdk_worker.h"
 #include "platform/ads/video_sequence.h"
@@ -146,5 +147,9 @@ void Advertisement::Reset() {
   S().ready = false;
   S().listeners.clear();
 }
+
+namespace {
+const StaticReset reset(Layer::Ads, &Advertisement::Reset);
+}  // namespace
 
 }  // namespace alternate_ads

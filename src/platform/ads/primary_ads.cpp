@@ -4,6 +4,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "core/static_reset.h"
 #include "platform/ads/ad_network_settings.h"
 #include "platform/threads/main_loop_queue.h"
 #include "platform/threads/sdk_worker.h"
@@ -48,6 +49,10 @@ void MobileAds::Reset() {
   WaitIdle();
   g_initialized = false;
 }
+
+namespace {
+const StaticReset reset(Layer::Ads, &MobileAds::Reset);
+}  // namespace
 
 bool RewardedAd::IsValidAdUnitId(const std::string& id) {
   // "ca-app-pub-" 16 digits "/" 10 digits

@@ -50,7 +50,7 @@ std::vector<Sprite*> ReelPictures() {
 
 VideoSequence* VideoSequence::Play(const std::string& network, double seconds, Events events) {
   VideoSequence* sequence = nullptr;
-  Scene::active()->Build([&] {
+  Scene::instance()->Build([&] {
     GameObject* root = UiFactory::CreateCanvas("AdVideo");
     root->GetComponent<Canvas>()->sortingOrder = 900;
     sequence = root->AddComponent<VideoSequence>();

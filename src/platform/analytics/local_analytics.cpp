@@ -15,11 +15,6 @@
 
 namespace fs = std::filesystem;
 
-LocalAnalytics& LocalAnalytics::Get() {
-  static LocalAnalytics sdk;
-  return sdk;
-}
-
 // The worker is the last member: it finishes every queued job while the rest still exists.
 LocalAnalytics::~LocalAnalytics() = default;
 

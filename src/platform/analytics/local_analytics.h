@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/service.h"
 #include "platform/threads/sdk_worker.h"
 
 enum class DependencyStatus {
@@ -25,12 +26,11 @@ enum class DependencyStatus {
   UnavailableOther,
 };
 
-class LocalAnalytics {
+class LocalAnalytics : public Service<LocalAnalytics, Layer::Analytics> {
  public:
   static constexpr const char* EVENTS_FILE = "analytics.jsonl";
   static constexpr const char* ID_FILE = "analytics_id";
 
-  static LocalAnalytics& Get();
   ~LocalAnalytics();
 
   // Checks that the data folder can take the event log; answers Available or UnavailableOther.
@@ -45,7 +45,7 @@ class LocalAnalytics {
   void WaitIdle();
   // Tests: answer the dependency check with this status instead of checking.
   void ForceDependencyStatus(std::optional<DependencyStatus> status);
-  // Waits for queued work, then forgets the data folder and any forced status (tests).
+  // Waits for queued work, then forgets the data folder and any forced status (the static resets call it).
   void Reset();
 
   // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" from the system's random source.
@@ -53,6 +53,7 @@ class LocalAnalytics {
   static bool IsUuid(const std::string& text);
 
  private:
+  friend class Service<LocalAnalytics, Layer::Analytics>;  // makes the one instance
   LocalAnalytics() = default;
   void Post(std::function<void()> job);
   void Append(const std::string& line);

@@ -5,21 +5,6 @@
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 
-namespace {
-NullAudioDevice& Default() {
-  static NullAudioDevice device;
-  return device;
-}
-AudioDevice* g_current = nullptr;
-}  // namespace
-
-AudioDevice& AudioDevice::Get() {
-  return g_current ? *g_current : Default();
-}
-void AudioDevice::Set(AudioDevice* device) {
-  g_current = device;
-}
-
 NullAudioDevice::Source* NullAudioDevice::Find(int source) {
   if (source <= 0 || source > static_cast<int>(sources_.size())) return nullptr;
   Source& s = sources_[source - 1];

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/service.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/engine/app.h"
 
-class AudioDevice : public AppBackend {
- public:
-  static AudioDevice& Get();
-  static void Set(AudioDevice* device);  // nullptr restores the built-in null device
+class NullAudioDevice;
 
+class AudioDevice : public AppBackend, public Service<AudioDevice, Layer::Audio, NullAudioDevice> {
+ public:
   virtual int CreateSource() = 0;
   virtual void DestroySource(int source) = 0;
   // Starts `clip` as the source's main sound at `startTime` seconds, replacing what it played.

@@ -9,18 +9,6 @@
 #include "platform/engine/log.h"
 #include "platform/net/network_reachability.h"
 
-namespace {
-Device g_default;
-Device* g_current = nullptr;
-}  // namespace
-
-Device& Device::Get() {
-  return g_current ? *g_current : g_default;
-}
-void Device::Set(Device* device) {
-  g_current = device;
-}
-
 std::string Device::deviceModel() const {
   utsname u{};
   if (uname(&u) != 0) return "PC";

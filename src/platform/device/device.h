@@ -3,16 +3,15 @@
 // current: the SDL desktop device in a window, the scripted device headless and in tests.
 #include <string>
 
+#include "core/service.h"
 #include "platform/engine/screen.h"
 
 enum class BatteryStatus { Unknown, Charging, Discharging, NotCharging, Full };
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
-class Device {
+class Device : public Service<Device, Layer::Device> {
  public:
   virtual ~Device() = default;
-  static Device& Get();
-  static void Set(Device* device);  // nullptr restores the built-in default
 
   // Battery charge in [0, 1]; -1 when the device reports none.
   virtual float batteryLevel() const { return -1.f; }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <string>
 
+#include "core/static_reset.h"
+
 class Application {
  public:
   static int targetFrameRate() { return targetFrameRate_; }
@@ -36,6 +38,7 @@ class Application {
     vSyncCount_ = 0;
     dataFolderWritable_ = true;
   }
+  static inline const StaticReset staticReset_{Layer::Engine, &Reset};
 
  private:
   static inline int targetFrameRate_ = 30;

@@ -6,7 +6,7 @@
 
 namespace {
 Scene& ActiveScene() {
-  Scene* s = Scene::active();
+  Scene* s = Scene::instance();
   PONDREL_ASSERT(s, "No active Scene. Create a Scene (or a TestApp) before creating objects.");
   return *s;
 }

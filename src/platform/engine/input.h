@@ -3,6 +3,7 @@
 // Positions are in render pixels with the origin at the bottom-left of the screen (y up).
 #include <string>
 
+#include "core/static_reset.h"
 #include "platform/engine/math.h"
 
 // Keyboard navigation of the interface, one per frame: the device maps keys to these (Tab, Shift+Tab,
@@ -33,6 +34,7 @@ class Input {
   static void TypeText(const std::string& text) { text_ += text; }
   static void SetComposition(const std::string& text) { composition_ = text; }
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Engine, &Reset};
 
  private:
   static inline bool down_ = false, up_ = false, held_ = false, back_ = false;

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/static_reset.h"
+
 namespace {
 struct Queued {
   std::string condition;
@@ -137,6 +139,10 @@ void Debug::Reset() {
   s.stderrEnabled = true;
   s.dispatchDepth = 0;
 }
+
+namespace {
+const StaticReset reset(Layer::Engine, &Debug::Reset);
+}  // namespace
 
 bool Debug::OpenLogFile(const std::string& path) {
   auto& s = State();

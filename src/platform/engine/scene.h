@@ -35,8 +35,8 @@ class Scene {
   ~Scene();
   Scene(const Scene&) = delete;
 
-  // The scene that GameObject::Create, Find and the singletons use.
-  static Scene* active() { return active_; }
+  // The active scene, which GameObject::Create, Find and the singletons use; nullptr when none.
+  static Scene* instance() { return active_; }
 
   // Runs `build` with the lifecycle held back, then wakes everything it created.
   void Build(const std::function<void()>& build);

@@ -2,6 +2,7 @@
 // Screen: the render resolution the game draws at, the native size of the window or display, the safe area
 // and the reported orientation. The device backend sets the native values; the game sets the render
 // resolution once with SetResolution, and a change of the native shape (a rotation) keeps its scale.
+#include "core/static_reset.h"
 #include "platform/engine/math.h"
 
 enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
@@ -43,6 +44,7 @@ class Screen {
   // Render pixels per native pixel.
   static float renderScale() { return scale_; }
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Engine, &Reset};
 
  private:
   static inline int width_ = 1080, height_ = 1920, nativeWidth_ = 1080, nativeHeight_ = 1920;

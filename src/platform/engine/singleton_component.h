@@ -21,7 +21,7 @@ class SingletonComponent : public ComponentWithInit {
  public:
   static T* instance() {
     if (T* current = InstanceSlot<T>::Get()) return current;
-    Scene* scene = Scene::active();
+    Scene* scene = Scene::instance();
     T* found = scene ? scene->FindObjectOfType<T>() : nullptr;
     if (!found) {
       LogTypeError(typeid(T), " is nothing");

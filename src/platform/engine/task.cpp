@@ -36,7 +36,7 @@ void Task::AwaitFrom(promise_type& parent) {
   std::shared_ptr<bool> finished = handle_.promise().finished;
   parent.ready = [finished] { return *finished; };
   PONDREL_ASSERT(parent.owner, "A sub-task was awaited outside a running task. Start the outer task with StartTask.");
-  Scene::active()->tasks().Start(parent.owner, Release(), parent.alive);
+  Scene::instance()->tasks().Start(parent.owner, Release(), parent.alive);
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<Task::promise_type> h) const {

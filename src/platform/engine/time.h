@@ -7,6 +7,8 @@
 //  fixedDeltaTime()        the physics step
 #include <cstdint>
 
+#include "core/static_reset.h"
+
 class FrameClock;
 
 class Time {
@@ -29,6 +31,7 @@ class Time {
     inFixedStep_ = inStep;
   }
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Engine, &Reset};
 
  private:
   static inline double time_ = 0;

@@ -47,7 +47,7 @@ float EvaluateEase(Ease ease, float t) {
 
 namespace {
 std::shared_ptr<TweenState> NewTween(GameObject* target, float duration) {
-  Scene* s = Scene::active();
+  Scene* s = Scene::instance();
   PONDREL_ASSERT(s, "No active Scene. Tweens run in the active scene; create it first.");
   return s->tweens().Add(target, duration);
 }
@@ -185,14 +185,14 @@ TweenHandle Tween::Fade(GameObject* target, float alphaTo, float duration) {
 }
 
 void Tween::Cancel(GameObject* target, bool callComplete) {
-  if (Scene* s = Scene::active()) s->tweens().Cancel(target, callComplete);
+  if (Scene* s = Scene::instance()) s->tweens().Cancel(target, callComplete);
 }
 bool Tween::IsTweening(GameObject* target) {
-  Scene* s = Scene::active();
+  Scene* s = Scene::instance();
   return s && s->tweens().IsTweening(target);
 }
 int Tween::runningCount() {
-  Scene* s = Scene::active();
+  Scene* s = Scene::instance();
   return s ? s->tweens().size() : 0;
 }
 

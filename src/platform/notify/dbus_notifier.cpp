@@ -19,6 +19,7 @@ std::string Reason(int r, const sd_bus_error* e) {
 
 DbusNotifier::~DbusNotifier() {
   sd_bus_slot_unref(actionSlot_);
+  for (sd_bus_slot* slot : outcomeSlots_) sd_bus_slot_unref(slot);
   if (bus_) sd_bus_flush_close_unref(bus_);
 }
 
@@ -100,37 +101,43 @@ bool DbusNotifier::Close(uint32_t id, std::string& error) {
   return r >= 0;
 }
 
-namespace {
-struct Watch {
-  uint32_t id;
-  int result = -1;  // -1 waiting, 0 closed, 1 default action
-};
-int OnAction(sd_bus_message* m, void* userdata, sd_bus_error*) {
-  auto* w = static_cast<Watch*>(userdata);
-  uint32_t id = 0;
-  const char* key = nullptr;
-  if (sd_bus_message_read(m, "us", &id, &key) >= 0 && id == w->id && key && std::strcmp(key, "default") == 0)
-    w->result = 1;
-  return 0;
+bool DbusNotifier::ListenForOutcome(std::string& error) {
+  if (!Connect(error)) return false;
+  if (outcomeSlots_[0]) return true;
+  // The signals queue up until WaitForDefaultAction processes them, by which time the id is known.
+  auto onAction = [](sd_bus_message* m, void* userdata, sd_bus_error*) {
+    auto* o = static_cast<Outcome*>(userdata);
+    uint32_t id = 0;
+    const char* key = nullptr;
+    if (sd_bus_message_read(m, "us", &id, &key) >= 0 && id == o->id && key && std::strcmp(key, "default") == 0)
+      o->result = 1;
+    return 0;
+  };
+  auto onClosed = [](sd_bus_message* m, void* userdata, sd_bus_error*) {
+    auto* o = static_cast<Outcome*>(userdata);
+    uint32_t id = 0;
+    if (sd_bus_message_read(m, "u", &id) >= 0 && id == o->id && o->result < 0) o->result = 0;
+    return 0;
+  };
+  // Synchronous: the bus routes the signals to us once these return.
+  int r =
+      sd_bus_match_signal(bus_, &outcomeSlots_[0], kService, kPath, kInterface, "ActionInvoked", onAction, &outcome_);
+  if (r >= 0)
+    r = sd_bus_match_signal(bus_, &outcomeSlots_[1], kService, kPath, kInterface, "NotificationClosed", onClosed,
+                            &outcome_);
+  if (r < 0) {
+    error = std::string("listening for notifications: ") + std::strerror(-r);
+    return false;
+  }
+  return true;
 }
-int OnClosed(sd_bus_message* m, void* userdata, sd_bus_error*) {
-  auto* w = static_cast<Watch*>(userdata);
-  uint32_t id = 0;
-  if (sd_bus_message_read(m, "u", &id) >= 0 && id == w->id && w->result < 0) w->result = 0;
-  return 0;
-}
-}  // namespace
 
 bool DbusNotifier::WaitForDefaultAction(uint32_t id, int timeoutMs) {
   std::string error;
-  if (!Connect(error)) return false;
-  Watch w{id};
-  sd_bus_slot* action = nullptr;
-  sd_bus_slot* closed = nullptr;
-  sd_bus_match_signal(bus_, &action, kService, kPath, kInterface, "ActionInvoked", OnAction, &w);
-  sd_bus_match_signal(bus_, &closed, kService, kPath, kInterface, "NotificationClosed", OnClosed, &w);
+  if (!ListenForOutcome(error)) return false;
+  outcome_ = {id, -1};
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (w.result < 0) {
+  while (outcome_.result < 0) {
     const int r = sd_bus_process(bus_, nullptr);
     if (r < 0) break;
     if (r > 0) continue;
@@ -138,7 +145,5 @@ bool DbusNotifier::WaitForDefaultAction(uint32_t id, int timeoutMs) {
     if (left.count() <= 0) break;
     if (sd_bus_wait(bus_, static_cast<uint64_t>(left.count())) < 0) break;
   }
-  sd_bus_slot_unref(action);
-  sd_bus_slot_unref(closed);
-  return w.result == 1;
+  return outcome_.result == 1;
 }

@@ -26,13 +26,22 @@ class DbusNotifier {
   void Dispatch();
   // Whether a session bus answers.
   bool Reachable(std::string& error) { return Connect(error); }
+  // Listens from now on for the default action and the closing of notifications. Call it before Notify:
+  // an answer that comes the moment the notification is up is then not missed.
+  bool ListenForOutcome(std::string& error);
   // Waits up to `timeoutMs` for the service to report the default action (true) or the notification
-  // closed (false) for `id`.
+  // closed (false) for `id`, listening first unless ListenForOutcome did.
   bool WaitForDefaultAction(uint32_t id, int timeoutMs);
 
  private:
   bool Connect(std::string& error);
+  struct Outcome {
+    uint32_t id = 0;  // the notification waited for; 0 until known
+    int result = -1;  // -1 waiting, 0 closed, 1 default action
+  };
   sd_bus* bus_ = nullptr;
   struct sd_bus_slot* actionSlot_ = nullptr;
   std::function<void(uint32_t)> onDefault_;
+  Outcome outcome_;
+  struct sd_bus_slot* outcomeSlots_[2] = {nullptr, nullptr};
 };

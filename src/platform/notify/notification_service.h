@@ -1,8 +1,10 @@
 #pragma once
 // NotificationService: the device's local notification service as the reminders use it. The app picks the
-// implementation (the desktop one over D-Bus); without one every call does nothing.
+// implementation (the desktop one over D-Bus); without one, this built-in default does nothing.
 #include <cstdint>
 #include <string>
+
+#include "core/service.h"
 
 struct LocalNotification {
   std::string title;
@@ -12,22 +14,16 @@ struct LocalNotification {
   int64_t delaySeconds = 0;  // fires this long after it is sent
 };
 
-class NotificationService {
+class NotificationService : public Service<NotificationService, Layer::Notify> {
  public:
   virtual ~NotificationService() = default;
   enum class Importance { Low, Default, High };
-  virtual void RegisterChannel(const std::string& id, const std::string& name, const std::string& description,
-                               Importance importance) = 0;
-  virtual void SendNotification(const LocalNotification& notification, const std::string& channelId) = 0;
-  virtual void CancelAllDisplayedNotifications() = 0;
-  virtual void CancelAllScheduledNotifications() = 0;
-  virtual void CancelAllNotifications() = 0;
+  virtual void RegisterChannel(const std::string& /*id*/, const std::string& /*name*/,
+                               const std::string& /*description*/, Importance /*importance*/) {}
+  virtual void SendNotification(const LocalNotification& /*notification*/, const std::string& /*channelId*/) {}
+  virtual void CancelAllDisplayedNotifications() {}
+  virtual void CancelAllScheduledNotifications() {}
+  virtual void CancelAllNotifications() {}
   // The app is ending: whatever is still scheduled must fire without it.
   virtual void OnAppQuit() {}
-
-  static NotificationService* Current() { return current_; }
-  static void Set(NotificationService* service) { current_ = service; }
-
- private:
-  static inline NotificationService* current_ = nullptr;
 };

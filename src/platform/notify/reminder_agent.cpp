@@ -74,6 +74,9 @@ int RunReminderAgent(const std::string& dataFolder) {
     if (!now.pending || now.pending->token != mine.token) continue;  // withdrawn or replaced meanwhile
     DbusNotifier notifier;
     std::string error;
+    // Listening before showing: a dismissal that comes at once still ends the wait below (which listens
+    // itself if this failed).
+    notifier.ListenForOutcome(error);
     id = notifier.Notify(mine.title, mine.body, mine.icon, error);
     now.pending.reset();
     if (id) now.shown.push_back(id);

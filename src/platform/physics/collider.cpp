@@ -12,7 +12,8 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::OnEnable() {
-  PhysicsWorld::Get()->Add(this);
+  PhysicsWorld* world = PhysicsWorld::instance();
+  (world ? world : PhysicsWorld::Create())->Add(this);
 }
 
 void Collider::OnDisable() {

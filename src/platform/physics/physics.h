@@ -15,6 +15,8 @@
 // Colliders under the same Rigidbody never meet, and two layers meet only when SetLayerCollision allows.
 #include <cstdint>
 
+#include "core/static_reset.h"
+
 class Collider;
 
 class PhysicsListener {
@@ -40,6 +42,7 @@ class Physics {
 
   // The settings as at start (tests).
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Physics, &Reset};
   // The next collider or body id.
   static uint64_t NextId() { return nextId_++; }
 

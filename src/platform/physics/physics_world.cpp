@@ -243,16 +243,14 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   Time::SetFixedDeltaTime(Physics::kFixedStep);
-  instance_ = this;
-  if (Scene* s = Scene::active()) hookId_ = s->AddFixedStepHook([this](float dt) { Step(dt); });
+  if (Scene* s = Scene::instance()) hookId_ = s->AddFixedStepHook([this](float dt) { Step(dt); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  if (Scene* s = Scene::active(); s && hookId_) s->RemoveFixedStepHook(hookId_);
+  if (Scene* s = Scene::instance(); s && hookId_) s->RemoveFixedStepHook(hookId_);
 }
 
-PhysicsWorld* PhysicsWorld::Get() {
-  if (PhysicsWorld* w = instance_.Get()) return w;
+PhysicsWorld* PhysicsWorld::Create() {
   GameObject* go = GameObject::Create("PhysicsWorld");
   return go->AddComponent<PhysicsWorld>();
 }

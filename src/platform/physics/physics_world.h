@@ -8,21 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/component.h"
-#include "platform/engine/object.h"
+#include "platform/engine/scene_instance.h"
 
 class Collider;
 
-class PhysicsWorld : public Component {
+// The scene's world is PhysicsWorld::instance(), nullptr until a collider is enabled.
+class PhysicsWorld : public SceneInstance<PhysicsWorld> {
  public:
   PhysicsWorld();
   ~PhysicsWorld() override;
 
-  // The scene's world, made on first use.
-  static PhysicsWorld* Get();
-  // The world if one exists.
-  static PhysicsWorld* instance() { return instance_.Get(); }
-  static void Reset() { instance_.Reset(); }
+  // Makes the scene's world on a new root object (the first enabled collider does).
+  static PhysicsWorld* Create();
 
   // Collider side (Collider::OnEnable / OnDisable).
   void Add(Collider* c);
@@ -40,7 +37,6 @@ class PhysicsWorld : public Component {
   using Pair = std::pair<uint64_t, uint64_t>;
   void Deliver(const std::vector<Pair>& pairs, int what);
 
-  static inline Ref<PhysicsWorld> instance_;
   std::unique_ptr<Impl> impl_;
   std::vector<Pair> overlaps_;  // sorted
   std::vector<Pair> touching_;  // sorted

@@ -12,11 +12,6 @@
 
 using nlohmann::json;
 
-RemoteConfigService& RemoteConfigService::Get() {
-  static RemoteConfigService service;
-  return service;
-}
-
 void RemoteConfigService::Reset() {
   WaitForHttpsFetches();
   *this = RemoteConfigService();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/service.h"
 #include "platform/remote/https_fetch.h"
 
 enum class ConfigOrigin { Default, Cached, Remote };
@@ -17,7 +18,7 @@ struct ConfigResponse {
   std::string error;  // why the remote answer is missing
 };
 
-class RemoteConfigService {
+class RemoteConfigService : public Service<RemoteConfigService, Layer::Remote> {
  public:
   static constexpr const char* CACHE_FILE = "remote_config.json";
   // Far more than a settings object needs (a few keys, one level).
@@ -28,8 +29,6 @@ class RemoteConfigService {
     std::string caFile;
     std::string dataFolder;
   };
-
-  static RemoteConfigService& Get();
 
   void Configure(Settings settings) { settings_ = std::move(settings); }
   // The HTTPS client; DefaultHttpsFetch() until replaced.
@@ -46,6 +45,7 @@ class RemoteConfigService {
 
   static bool IsUuid(const std::string& text);
   static std::string PercentEncode(const std::string& text);
+  // Waits for the fetches in flight, then forgets every setting and answer (the static resets call it).
   void Reset();
 
  private:

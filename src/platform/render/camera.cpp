@@ -13,7 +13,7 @@ namespace {
 std::vector<Camera*> g_cameras;
 }
 
-Camera* Camera::main() {
+Camera* Camera::instance() {
   return g_cameras.empty() ? nullptr : g_cameras.front();
 }
 const std::vector<Camera*>& Camera::allCameras() {

@@ -20,7 +20,8 @@ class Camera : public Component {
   float farClipPlane = 1000.f;
   Color backgroundColor = Color::FromHex(0x314d79);
 
-  static Camera* main();
+  // The main camera: the first enabled one; nullptr when none.
+  static Camera* instance();
   static const std::vector<Camera*>& allCameras();
 
   // Width / height of the render target, unless SetAspect fixed it.

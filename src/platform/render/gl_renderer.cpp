@@ -263,7 +263,7 @@ void GlRenderer::Invalidate() {
 
 void GlRenderer::PrepareOnly() {
   Impl& I = *impl_;
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::instance();
   if (!cam) return;
   ++I.frame;
   I.key.Clear();
@@ -284,7 +284,7 @@ bool GlRenderer::Render() {
   I.key.Add(h);
   I.key.Add(I.drawableW);
   I.key.Add(I.drawableH);
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::instance();
   const Color bg = cam ? (RenderSettings::fog ? RenderSettings::fogColor : cam->backgroundColor) : Color::Black();
   I.key.Add(bg);
   I.key.Add(cam != nullptr);

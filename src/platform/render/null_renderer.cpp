@@ -2,7 +2,7 @@
 #include "platform/render/render_backend.h"
 
 void NullRenderer::EndFrame() {
-  if (Camera* cam = Camera::main()) {
+  if (Camera* cam = Camera::instance()) {
     queue_.Build(*cam);
     ++frames_;
   }

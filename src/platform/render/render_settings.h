@@ -1,5 +1,6 @@
 #pragma once
 // RenderSettings: the scene-wide look: fog (the tank's water tint), ambient light and the one sun light.
+#include "core/static_reset.h"
 #include "platform/engine/math.h"
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
@@ -19,4 +20,5 @@ class RenderSettings {
   // How much of the surface colour survives fog at `distance` (1 = no fog).
   static float FogFactor(float distance);
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Render, &Reset};
 };

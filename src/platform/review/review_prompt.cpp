@@ -21,7 +21,7 @@ void ReviewPrompt::LaunchReviewFlow(const ReviewInfo& info, std::function<void()
     return;
   }
   ReviewPrompt* prompt = nullptr;
-  Scene::active()->Build([&] {
+  Scene::instance()->Build([&] {
     GameObject* root = UiFactory::CreateCanvas("ReviewPrompt");
     root->GetComponent<Canvas>()->sortingOrder = 800;
     prompt = root->AddComponent<ReviewPrompt>();

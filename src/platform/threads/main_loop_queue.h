@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 
+#include "core/static_reset.h"
 #include "platform/engine/component.h"
 
 class MainLoopQueue {
@@ -15,6 +16,7 @@ class MainLoopQueue {
   static size_t pending();
   // Drops everything queued (tests).
   static void Reset();
+  static inline const StaticReset staticReset_{Layer::Threads, &Reset};
 
  private:
   static inline std::mutex mutex_;

@@ -189,7 +189,7 @@ void Canvas::Prepare(int /*targetWidth*/, int /*targetHeight*/, FrameKey& key) {
   StatesOf(drawList_, states_);
   atlasResets_ = Font::atlasResets();
   key.Add(Font::atlasResets());
-  if (Font* font = Font::DefaultIfLoaded(); font && font->atlas().dirtyMin < font->atlas().dirtyMax) {
+  if (Font* font = Font::GetIfLoaded(); font && font->atlas().dirtyMin < font->atlas().dirtyMax) {
     key.AddUnique();  // new glyphs to upload
   }
   key.Add(drawList_.vertices().size());
@@ -257,7 +257,7 @@ void Canvas::Draw(int targetWidth, int targetHeight) {
     Prepare(targetWidth, targetHeight, unused);
   }
   prepared_ = false;
-  UiGlRenderer::Shared().Render(drawList_, targetWidth, targetHeight);
+  UiGlRenderer::Get().Render(drawList_, targetWidth, targetHeight);
 }
 
 void Canvas::Awake() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/static_reset.h"
 #include "platform/device/input_script.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
@@ -47,8 +48,11 @@ PointerHandler* H(const Ref<Component>& r) {
 
 void EventSystem::Reset() {
   S() = State{};
-  FocusManager::Reset();
 }
+
+namespace {
+const StaticReset reset(Layer::Ui, &EventSystem::Reset);
+}  // namespace
 
 float EventSystem::dragThreshold() {
   return 0.02f * static_cast<float>(std::min(Screen::width(), Screen::height()));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/static_reset.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
 #include "platform/engine/object.h"
@@ -98,6 +99,10 @@ void ShowRing(Button& b) {
 void FocusManager::Reset() {
   S() = State{};
 }
+
+namespace {
+const StaticReset reset(Layer::Ui, &FocusManager::Reset);
+}  // namespace
 
 Button* FocusManager::focused() {
   return S().focus.Get();

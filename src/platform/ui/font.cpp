@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/settings.h"
+#include "core/static_reset.h"
 #include "platform/engine/log.h"
 
 namespace {
@@ -86,16 +87,16 @@ bool defaultLoaded = false;
 std::string defaultFor;  // the font_file setting it was loaded for
 }  // namespace
 
-Font& Font::Default() {
+Font& Font::Get() {
   if (!defaultFont) defaultFont = new Font();
   // A changed font_file setting takes effect at the next use.
-  if (!defaultLoaded || defaultFor != Settings::Current().fontFile) {
+  if (!defaultLoaded || defaultFor != Settings::Get().fontFile) {
     defaultLoaded = true;
-    defaultFor = Settings::Current().fontFile;
+    defaultFor = Settings::Get().fontFile;
     Font* f = defaultFont;
     f->Unload();
     int index = 0;
-    std::string path = Settings::Current().fontFile;
+    std::string path = Settings::Get().fontFile;
     if (path.empty()) path = Locate(index);
     if (path.empty()) {
       Debug::LogError("Font: no Japanese-capable font found (install fonts-noto-cjk or set font_file)");
@@ -108,13 +109,14 @@ Font& Font::Default() {
   return *defaultFont;
 }
 
-Font* Font::DefaultIfLoaded() {
+Font* Font::GetIfLoaded() {
   return defaultLoaded ? defaultFont : nullptr;
 }
 
-void Font::ResetDefault() {
-  defaultLoaded = false;
-}
+namespace {
+// The next Get() loads the font anew from the settings, into the same object.
+const StaticReset reset(Layer::Ui, [] { defaultLoaded = false; });
+}  // namespace
 
 void Font::Unload() {
   if (codeFace_) FT_Done_Face(AsFace(codeFace_));

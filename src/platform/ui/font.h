@@ -3,7 +3,7 @@
 // glyph atlas for drawing. Layout needs only the metrics and works headless; glyphs are rasterised into the
 // atlas at the pixel size they are drawn at, so text stays crisp at every canvas scale.
 //
-// The face: Settings::Current().fontFile when set, else fontconfig's answer for "Noto Sans CJK JP:lang=ja"
+// The face: Settings::Get().fontFile when set, else fontconfig's answer for "Noto Sans CJK JP:lang=ja"
 // (its file and face index). Without any font, texts lay out with a fixed advance and draw nothing.
 // A second, monospaced face ("code" glyphs: transfer codes, where 0/O and 1/l must not look alike) shares
 // the atlas; characters it lacks, and every character when no such face is installed, come from the main one.
@@ -52,12 +52,10 @@ class Font {
   ~Font();
   Font(const Font&) = delete;
 
-  // The game's font, loaded on first use.
-  static Font& Default();
-  // Makes the next Default() load the font anew from the settings, into the same object (tests).
-  static void ResetDefault();
+  // The game's font, loaded on first use (and again after the static resets or a changed font_file).
+  static Font& Get();
   // The game's font if something has asked for it already, else nullptr (nothing is loaded).
-  static Font* DefaultIfLoaded();
+  static Font* GetIfLoaded();
   // fontconfig's file and face index for the Japanese-capable sans face; empty when none is installed.
   static std::string Locate(int& faceIndex);
   // fontconfig's file for a monospaced face (DejaVu Sans Mono, else Noto Sans Mono); empty when none.

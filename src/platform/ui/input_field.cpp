@@ -139,7 +139,7 @@ void InputField::LateUpdate() {
   if (!underline_) underline_ = EnsureMark("Composition");
   if (!caret_ || !underline_) return;
   // The caret sits after the committed text; the composition follows it on the same line.
-  Font& font = Font::Default();
+  Font& font = Font::Get();
   float committed = 0, composing = 0;
   for (char32_t cp : DecodeUtf8(text_)) committed += font.Advance(cp, false, t->code) * t->fontSize;
   for (char32_t cp : DecodeUtf8(composition_)) composing += font.Advance(cp, false, t->code) * t->fontSize;

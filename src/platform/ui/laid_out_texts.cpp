@@ -41,7 +41,7 @@ struct Walk {
     if (t.text.empty() || c.a < kVisible) return;
     const TextLayout& l = t.layout();
     if (l.glyphs.empty()) return;
-    Font& font = Font::Default();
+    Font& font = Font::Get();
     const Rect r = t.rectTransform()->rect();
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (const LaidGlyph& g : l.glyphs) {

@@ -19,7 +19,7 @@ const TextLayout& Text::layout() {
   p.markupSize = markupSize;
   p.shrinkLongWords = shrinkLongWords;
   p.code = code;
-  Font& f = Font::Default();
+  Font& f = Font::Get();
   const bool textSame = valid_ && laidText_ == text && laidRich_ == richText;
   // The size laid out may have stepped back from the request (below): compare everything else.
   TextLayoutParams asLaid = p;
@@ -61,14 +61,14 @@ float Text::preferredWidth() {
   TextLayoutParams p = laidParams_;
   p.wrap = false;
   p.scale = fittedScale_;
-  LayoutText(Font::Default(), rich_, p, unwrapped);
+  LayoutText(Font::Get(), rich_, p, unwrapped);
   return unwrapped.contentWidth;
 }
 
 void Text::Populate(const UiPaint& paint) {
   if (text.empty()) return;
   const TextLayout& l = layout();
-  Font& f = Font::Default();
+  Font& f = Font::Get();
   if (!f.loaded()) return;
   const Rect r = rectTransform()->rect();
   const Vector2 origin{r.x, r.yMax()};

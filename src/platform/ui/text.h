@@ -1,5 +1,5 @@
 #pragma once
-// Text: a string drawn in the game's one font (Font::Default) inside its rect, with rich-text tags (see rich_text.h),
+// Text: a string drawn in the game's one font (Font::Get) inside its rect, with rich-text tags (see rich_text.h),
 // wrapping, alignment and line spacing. Sizes are canvas units. The layout is cached and redone only when the text, a
 // setting or the rect's size changes.
 #include <string>

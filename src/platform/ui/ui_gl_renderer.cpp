@@ -93,7 +93,7 @@ void main() {
 
 }  // namespace
 
-UiGlRenderer& UiGlRenderer::Shared() {
+UiGlRenderer& UiGlRenderer::Get() {
   // GL objects die with their context: a renderer for a new context starts afresh.
   static UiGlRenderer* r = nullptr;
   static unsigned generation = 0;
@@ -156,7 +156,7 @@ bool UiGlRenderer::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   atlasSize_ = 0;  // storage made at the atlas's size on the first upload
   // A font loaded before this renderer (another context) has its glyphs uploaded again.
-  if (Font* f = Font::DefaultIfLoaded()) f->atlas().MarkDirty(0, f->atlas().size());
+  if (Font* f = Font::GetIfLoaded()) f->atlas().MarkDirty(0, f->atlas().size());
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
@@ -168,7 +168,7 @@ bool UiGlRenderer::Init() {
 }
 
 void UiGlRenderer::UploadAtlas() {
-  Font* font = Font::DefaultIfLoaded();  // no text drawn yet: nothing to upload
+  Font* font = Font::GetIfLoaded();  // no text drawn yet: nothing to upload
   if (!font) return;
   FontAtlas& a = font->atlas();
   glActiveTexture(GL_TEXTURE1);

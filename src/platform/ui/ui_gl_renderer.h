@@ -13,7 +13,7 @@ class UiDrawList;
 class UiGlRenderer {
  public:
   // The renderer for the GL context that is current; made on first use and again for each new context.
-  static UiGlRenderer& Shared();
+  static UiGlRenderer& Get();
   void Render(const UiDrawList& list, int targetWidth, int targetHeight);
   // Whether `sprite` has a GL copy: drawn in the last 300 frames that drew anything (a closed screen's
   // pictures go, and upload again when shown).
