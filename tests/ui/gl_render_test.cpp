@@ -182,18 +182,18 @@ TEST(GlRender, APictureNoScreenDrawsLosesItsGlCopyAndComesBackWhenShown) {
   closed->rectTransform()->anchoredPosition = {-200, 0};
   ui.app.Step();
   gl.Render(320, 569);
-  EXPECT_TRUE(UiGlRenderer::Shared().HasCopyOf(closed->sprite));
+  EXPECT_TRUE(UiGlRenderer::Get().HasCopyOf(closed->sprite));
   closed->gameObject()->SetActive(false);
   for (int i = 0; i < 450; ++i) {  // checked every 150 drawn frames, freed after 300 undrawn
     ui.app.Step();
     gl.Render(320, 569);
   }
-  EXPECT_FALSE(UiGlRenderer::Shared().HasCopyOf(closed->sprite)) << "the hidden picture's copy is freed";
-  EXPECT_TRUE(UiGlRenderer::Shared().HasCopyOf(shown->sprite));
+  EXPECT_FALSE(UiGlRenderer::Get().HasCopyOf(closed->sprite)) << "the hidden picture's copy is freed";
+  EXPECT_TRUE(UiGlRenderer::Get().HasCopyOf(shown->sprite));
   closed->gameObject()->SetActive(true);
   ui.app.Step();
   const std::vector<uint8_t> px = gl.Render(320, 569);
-  EXPECT_TRUE(UiGlRenderer::Shared().HasCopyOf(closed->sprite));
+  EXPECT_TRUE(UiGlRenderer::Get().HasCopyOf(closed->sprite));
   const Vector2 p = ui.canvas->CanvasToScreen(ui.canvas->size() * 0.5f + Vector2(-200, 0));
   const size_t i = (static_cast<size_t>(569 - 1 - static_cast<int>(p.y)) * 320 + static_cast<int>(p.x)) * 4;
   EXPECT_EQ((std::array<int, 3>{px[i], px[i + 1], px[i + 2]}), (std::array<int, 3>{255, 0, 0}))
