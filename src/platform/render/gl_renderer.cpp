@@ -328,6 +328,10 @@ bool GlRenderer::Render() {
   return true;
 }
 
+bool GlRenderer::Present() {
+  return impl_->window.Present();
+}
+
 std::vector<uint8_t> GlRenderer::ReadFrame(int& width, int& height) const {
   const Impl& I = *impl_;
   width = height = 0;
