@@ -91,6 +91,15 @@ struct GlRenderer::Impl {
     glUniform2f(p.texScale, mat.textureScale.x, mat.textureScale.y);
     if (d.boneCount) glUniformMatrix4fv(p.bones, d.boneCount, GL_FALSE, &prep.bones[d.firstBone][0][0]);
     if (!draw) return false;
+    if (mat.cullBackFaces && !mat.transparent()) {
+      // Faces wound counter-clockwise (outward by the normals' rule) show so on the window when the
+      // mapping to it turns space inside out (as a plain GL projection does); mirrored, clockwise.
+      const bool ccw = glm::determinant(prep.proj * prep.view * item.model) < 0;
+      glFrontFace(ccw ? GL_CCW : GL_CW);
+      glEnable(GL_CULL_FACE);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
     BindTexture(item.material, d.linearOnly);
     const GpuMesh& g = resources.Upload(*item.mesh);
     glBindVertexArray(g.vao);
