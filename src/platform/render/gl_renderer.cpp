@@ -79,6 +79,11 @@ struct GlRenderer::Impl {
     glBindSampler(0, linearOnly ? linearSampler[t.wrapMode == TextureWrapMode::Repeat ? 1 : 0] : 0);
   }
 
+  static void NoCulling() {
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+  }
+
   // Uploads the draw's own uniforms and, when `draw`, draws it.
   bool DrawMesh(const PreparedDraw& d, bool draw) {
     const DrawItem& item = *d.item;
@@ -98,7 +103,7 @@ struct GlRenderer::Impl {
       glFrontFace(ccw ? GL_CCW : GL_CW);
       glEnable(GL_CULL_FACE);
     } else {
-      glDisable(GL_CULL_FACE);
+      NoCulling();
     }
     BindTexture(item.material, d.linearOnly);
     const GpuMesh& g = resources.Upload(*item.mesh);
@@ -165,6 +170,7 @@ struct GlRenderer::Impl {
     for (size_t i = 0; i < prep.opaque.size(); ++i) {
       if (layer.inLayer()[i]) DrawMesh(prep.opaque[i], true);
     }
+    NoCulling();
     glBindVertexArray(0);
     glBindSampler(0, 0);
   }
@@ -196,6 +202,7 @@ struct GlRenderer::Impl {
         }
         if (drawRects[i++].Intersects(r)) stats.drawCalls += DrawMesh(d, true) ? 1 : 0;
       }
+      NoCulling();  // for the particles, which DrawMesh does not set up
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
