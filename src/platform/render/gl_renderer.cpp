@@ -1,6 +1,7 @@
 #include "platform/render/gl_renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -234,6 +235,12 @@ struct GlRenderer::Impl {
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
   Impl& I = *impl_;
+#ifdef __GLIBC__
+  // A software driver allocates and frees megabytes for every frame it draws: by default the C library
+  // hands such blocks back to the kernel each time and faults them in again, 30 times a second.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   GlNewContext();
   glGenSamplers(2, I.linearSampler);
   for (int k = 0; k < 2; ++k) {
