@@ -86,7 +86,7 @@ class WindowFrame : public AppBackend {
       taken_ = true;
       Application::Quit(Save(file_) ? 0 : 1);
     }
-    if (drawn) device_.Present();
+    if (drawn && !renderer_.Present()) device_.Present();
     if (drawn && !firstShown_) {
       firstShown_ = true;
       Debug::Log("First frame " + std::to_string(MillisecondsSinceProcessStart()) + " ms after the start");

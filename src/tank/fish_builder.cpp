@@ -37,6 +37,7 @@ Colourings& Cache() {
   if (c.body.empty()) {
     for (int i = 0; i < catalogue::FISH_TYPE_NUM; ++i) {
       c.body.push_back(std::make_shared<Material>(ShaderKind::Lit));
+      c.body.back()->cullBackFaces = true;
       c.fins.push_back(std::make_shared<Material>(ShaderKind::Transparent));
       c.loaded.push_back(false);
     }

@@ -178,6 +178,9 @@ TEST(GlRenderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingEverything) 
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     EXPECT_TRUE(partial.ReadFrame(w1, h1) == full.ReadFrame(w2, h2)) << st.what << " at z " << st.at.z;
     EXPECT_TRUE(partialWindow == ReadWindow()) << "the window, " << st.what << " at z " << st.at.z;
+    // After its first swap the partial renderer may keep the picture in the back buffer itself and copy
+    // out only what changed (where the window system allows): the frames after that are checked too.
+    if (!partial.Present()) SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
   }
   EXPECT_GE(partly, 8) << "while only the cube moves, only its old and new places are drawn again";
 }

@@ -73,6 +73,11 @@ bool BackgroundLayer::Ready(int w, int h, const std::function<void()>& drawLayer
 void BackgroundLayer::CopyInto(unsigned fbo, const PixelRect& r) const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+  // Unscissored, an unscaled blit between equal formats is a plain copy of memory for a software driver
+  // instead of a drawn quad; the rectangle is the scissor's anyway.
+  const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
                     GL_NEAREST);
+  if (scissored) glEnable(GL_SCISSOR_TEST);
 }

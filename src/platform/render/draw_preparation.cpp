@@ -172,6 +172,7 @@ PreparedDraw DrawPreparation::PrepareMesh(const DrawItem& item, int w, int h, Fr
   key.Add(item.model);
   key.Add(mat.color);
   key.Add(mat.textureScale);
+  key.Add(mat.cullBackFaces);
   key.Add(item.mesh->id());
   key.Add(item.mesh->version());
   if (tex) {

@@ -1,6 +1,7 @@
 #include "platform/render/gl_renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -79,6 +80,11 @@ struct GlRenderer::Impl {
     glBindSampler(0, linearOnly ? linearSampler[t.wrapMode == TextureWrapMode::Repeat ? 1 : 0] : 0);
   }
 
+  static void NoCulling() {
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+  }
+
   // Uploads the draw's own uniforms and, when `draw`, draws it.
   bool DrawMesh(const PreparedDraw& d, bool draw) {
     const DrawItem& item = *d.item;
@@ -91,6 +97,15 @@ struct GlRenderer::Impl {
     glUniform2f(p.texScale, mat.textureScale.x, mat.textureScale.y);
     if (d.boneCount) glUniformMatrix4fv(p.bones, d.boneCount, GL_FALSE, &prep.bones[d.firstBone][0][0]);
     if (!draw) return false;
+    if (mat.cullBackFaces && !mat.transparent()) {
+      // Faces wound counter-clockwise (outward by the normals' rule) show so on the window when the
+      // mapping to it turns space inside out (as a plain GL projection does); mirrored, clockwise.
+      const bool ccw = glm::determinant(prep.proj * prep.view * item.model) < 0;
+      glFrontFace(ccw ? GL_CCW : GL_CW);
+      glEnable(GL_CULL_FACE);
+    } else {
+      NoCulling();
+    }
     BindTexture(item.material, d.linearOnly);
     const GpuMesh& g = resources.Upload(*item.mesh);
     glBindVertexArray(g.vao);
@@ -156,6 +171,7 @@ struct GlRenderer::Impl {
     for (size_t i = 0; i < prep.opaque.size(); ++i) {
       if (layer.inLayer()[i]) DrawMesh(prep.opaque[i], true);
     }
+    NoCulling();
     glBindVertexArray(0);
     glBindSampler(0, 0);
   }
@@ -187,6 +203,7 @@ struct GlRenderer::Impl {
         }
         if (drawRects[i++].Intersects(r)) stats.drawCalls += DrawMesh(d, true) ? 1 : 0;
       }
+      NoCulling();  // for the particles, which DrawMesh does not set up
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -218,6 +235,12 @@ struct GlRenderer::Impl {
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
   Impl& I = *impl_;
+#ifdef __GLIBC__
+  // A software driver allocates and frees megabytes for every frame it draws: by default the C library
+  // hands such blocks back to the kernel each time and faults them in again, 30 times a second.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   GlNewContext();
   glGenSamplers(2, I.linearSampler);
   for (int k = 0; k < 2; ++k) {
@@ -326,6 +349,10 @@ bool GlRenderer::Render() {
   I.haveFrame = true;
   I.resources.Collect();
   return true;
+}
+
+bool GlRenderer::Present() {
+  return impl_->window.Present();
 }
 
 std::vector<uint8_t> GlRenderer::ReadFrame(int& width, int& height) const {

@@ -7,8 +7,7 @@
 // changed (its place of the last frame and of this one) are cleared and drawn again, scissored, with
 // every draw that reaches into them in the usual order, so each pixel comes out as a whole redraw would
 // make it; the unchanged backdrop behind everything that moves is copied there from a kept layer
-// (BackgroundLayer). The scaled blit to the window covers the same parts, and what the window's back buffer missed
-// since it was last shown (its buffer age; the whole window when the age is unknown).
+// (BackgroundLayer). The scaled blit to the window covers the same parts (WindowBlit).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +28,9 @@ class GlRenderer : public AppBackend {
   // Draws the frame; false when it was left as it was because nothing it depends on changed (then there
   // is nothing new to present).
   bool Render();
+  // Shows the frame Render drew: true when the changed parts were copied to the window here, false when
+  // the caller must swap buffers.
+  bool Present();
   // Off: every frame is drawn whole (to measure a frame that animates, and to compare partial redraws with).
   bool skipUnchanged = true;
   // The next frame is drawn whatever it holds (the window was exposed, the context lost its picture).

@@ -25,6 +25,8 @@ class Material {
   Color color;
   bool fog = true;             // fogged by the scene's fog when it is on
   Vector2 textureScale{1, 1};  // of "_MainTex"
+  // A closed opaque surface: its back faces are always behind its front faces, so they are not drawn.
+  bool cullBackFaces = false;
   std::string name;
 
   void SetTexture(const std::string& slot, std::shared_ptr<Texture> texture) { textures_[slot] = std::move(texture); }

@@ -252,6 +252,14 @@ std::shared_ptr<Model> Convert(const tinygltf::Model& m, std::string& error) {
       for (auto& prim : model->meshes[node.mesh]) prim.mesh->bindposes = inverseBind;
     }
   }
+  // A mesh named "<name> LOD" is the coarser copy of "<name>": it has that mesh's skin.
+  for (auto& lod : model->meshes) {
+    const std::string& name = lod.empty() ? std::string() : lod[0].mesh->name;
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, " LOD") != 0) continue;
+    if (const std::shared_ptr<Mesh> full = model->MeshNamed(name.substr(0, name.size() - 4))) {
+      lod[0].mesh->bindposes = full->bindposes;
+    }
+  }
   for (const auto& gn : m.nodes) {
     Model::Node n;
     n.name = gn.name;
@@ -318,6 +326,13 @@ std::shared_ptr<Model> Model::LoadGlbFromMemory(const std::vector<uint8_t>& byte
   return Convert(m, error);
 }
 
+std::shared_ptr<Mesh> Model::MeshNamed(const std::string& name) const {
+  for (const auto& prims : meshes) {
+    if (!prims.empty() && prims[0].mesh->name == name) return prims[0].mesh;
+  }
+  return nullptr;
+}
+
 GameObject* Model::Instantiate(GameObject* parent) const {
   std::vector<GameObject*> objects(nodes.size(), nullptr);
   // Depth-first; a node reached twice (a malformed tree) is built once.
@@ -348,6 +363,7 @@ GameObject* Model::Instantiate(GameObject* parent) const {
       if (n.skin >= 0) {
         auto* r = host->AddComponent<SkinnedMeshRenderer>();
         r->SetSharedMesh(prims[p].mesh);
+        if (p == 0) r->lodMesh = MeshNamed(prims[p].mesh->name + " LOD");
         r->sharedMaterial = material;
         const Skin& skin = skins[n.skin];
         for (int j : skin.joints) r->bones.push_back(objects[j] ? Ref<Transform>(&objects[j]->transform()) : nullptr);

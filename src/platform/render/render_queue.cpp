@@ -37,6 +37,7 @@ void RenderQueue::Build(Camera& camera) {
     return view[0][2] * p.x + view[1][2] * p.y + view[2][2] * p.z + view[3][2];
   };
 
+  const Matrix4x4 proj = camera.projectionMatrix();
   for (Renderer* r : Renderer::all()) {
     const Mesh* mesh = r->drawMesh();
     if (!mesh || !r->isActiveAndEnabled()) continue;
@@ -44,6 +45,12 @@ void RenderQueue::Build(Camera& camera) {
     if (!frustum.Intersects(wb)) {
       ++culled_;
       continue;
+    }
+    if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r); skinned && skinned->lodMesh) {
+      // The height in target pixels of the bounds' sphere (w: the clip w of its centre).
+      const float w = proj[2][3] * depthOf(wb.center) + proj[3][3];
+      const float pixels = w > 0 ? proj[1][1] * glm::length(wb.extents) / w * camera.pixelHeight() : 1e9f;
+      if (pixels < skinned->lodBelowPixels) mesh = skinned->lodMesh.get();
     }
     DrawItem item;
     item.renderer = r;

@@ -53,6 +53,10 @@ class SkinnedMeshRenderer : public Renderer {
   std::vector<Ref<Transform>> bones;
   Ref<Transform> rootBone;
   Bounds localBounds;
+  // A coarser copy of the mesh (same bones and bind poses), drawn instead while the bounds' sphere is less
+  // than this many target pixels high: there, finer triangles would only be smaller than the pixels.
+  std::shared_ptr<Mesh> lodMesh;
+  float lodBelowPixels = 320;
 
   const Mesh* drawMesh() const override { return mesh_.get(); }
   Bounds worldBounds() const override;

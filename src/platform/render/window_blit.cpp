@@ -4,11 +4,16 @@
 
 #include <cmath>
 
-#include "platform/render/gl_buffer_age.h"
+#include "platform/render/gl_window_buffer.h"
 
 WindowBlit::~WindowBlit() {
+  Release();
+}
+
+void WindowBlit::Release() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (tex_) glDeleteTextures(1, &tex_);
+  fbo_ = tex_ = 0;
 }
 
 bool WindowBlit::Ensure(int dw, int dh) {
@@ -28,8 +33,26 @@ bool WindowBlit::Ensure(int dw, int dh) {
 }
 
 long long WindowBlit::Blit(unsigned targetFbo, int w, int h, int dw, int dh, const DamageRegion& damage, bool whole) {
+  present_.clear();
   if (dw <= 0 || dh <= 0) return 0;
-  whole = Ensure(dw, dh) || whole;
+  // The age is known only once a frame has been swapped. After a swap the back buffer's content is
+  // undefined, so the first frame without one is drawn whole.
+  if (!chosen_ && swapped_ > 0) {
+    chosen_ = true;
+    subBuffer_ = GlBackBufferAge() == 0 && GlCanCopySubBuffer();
+    if (subBuffer_) {
+      Release();
+      history_.clear();
+      w_ = h_ = 0;
+    }
+  }
+  if (subBuffer_) {
+    whole = whole || w_ != dw || h_ != dh;
+    w_ = dw;
+    h_ = dh;
+  } else {
+    whole = Ensure(dw, dh) || whole;
+  }
   const PixelRect all{0, 0, dw, dh};
   DamageRegion now(all);
   const double sx = static_cast<double>(dw) / w, sy = static_cast<double>(dh) / h;
@@ -44,13 +67,17 @@ long long WindowBlit::Blit(unsigned targetFbo, int w, int h, int dw, int dh, con
   }
   glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, subBuffer_ ? 0 : fbo_);
   for (const PixelRect& r : now.rects()) {
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   }
   glDisable(GL_SCISSOR_TEST);
   const long long scaled = now.area();
+  if (subBuffer_) {
+    present_ = now.rects();
+    return scaled;
+  }
   history_.push_front(std::move(now));
   if (history_.size() > kHistory) history_.pop_back();
   const int age = GlBackBufferAge();
@@ -66,4 +93,14 @@ long long WindowBlit::Blit(unsigned targetFbo, int w, int h, int dw, int dh, con
     glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   return scaled;
+}
+
+bool WindowBlit::Present() {
+  if (!subBuffer_) {
+    ++swapped_;
+    return false;
+  }
+  for (const PixelRect& r : present_) GlCopySubBuffer(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  present_.clear();
+  return true;
 }

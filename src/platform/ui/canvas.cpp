@@ -252,11 +252,11 @@ void Canvas::AddDamage(DamageRegion& damage) {
 }
 
 void Canvas::Draw(int targetWidth, int targetHeight) {
+  // A frame redrawn in parts draws the same list once per part.
   if (!prepared_) {
     FrameKey unused;
     Prepare(targetWidth, targetHeight, unused);
   }
-  prepared_ = false;
   UiGlRenderer::Get().Render(drawList_, targetWidth, targetHeight);
 }
 

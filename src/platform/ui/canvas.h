@@ -70,6 +70,6 @@ class Canvas : public Component, public RenderPass {
   std::vector<UiVertex> lastVertices_;  // the last frame's quads, to find what changed
   std::vector<QuadState> lastStates_, states_;
   uint64_t atlasResets_ = 0, lastAtlasResets_ = 0;
-  bool prepared_ = false;  // drawList_ holds this frame's Prepare
+  bool prepared_ = false;  // drawList_ holds a Prepare (the renderer prepares every frame)
   bool registered_ = false;
 };

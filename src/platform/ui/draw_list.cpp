@@ -24,7 +24,13 @@ UiClip UiClip::Intersect(const UiClip& o) const {
   return c;
 }
 
+void UiDrawList::Touch() {
+  static uint64_t lastGeneration = 0;
+  generation_ = ++lastGeneration;
+}
+
 void UiDrawList::Clear() {
+  Touch();
   vertices_.clear();
   indices_.clear();
   batches_.clear();
@@ -46,6 +52,7 @@ bool UiClip::Covers(const Vector2* p, int n) const {
 }
 
 void UiDrawList::AddQuad(const Quad& q, const Sprite* sprite, const UiClip& clip) {
+  Touch();
   const bool needsSprite = q.shade == UiShade::Sprite || q.shade == UiShade::SpriteRound;
   const Sprite* key = needsSprite ? sprite : nullptr;
   const bool clipped = !clip.Covers(q.p, 4);

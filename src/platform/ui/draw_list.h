@@ -65,8 +65,12 @@ class UiDrawList {
   const std::vector<uint32_t>& indices() const { return indices_; }
   const std::vector<UiBatch>& batches() const { return batches_; }
   size_t quadCount() const { return vertices_.size() / 4; }
+  // Changes with every change to any list: a renderer that uploaded this value's geometry may draw it again.
+  uint64_t generation() const { return generation_; }
 
  private:
+  void Touch();
+  uint64_t generation_ = 0;
   std::vector<UiVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<UiBatch> batches_;

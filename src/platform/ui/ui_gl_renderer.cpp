@@ -125,27 +125,29 @@ UiGlRenderer::Program& UiGlRenderer::ProgramFor(int shade, bool clipped) {
 }
 
 bool UiGlRenderer::Init() {
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glGenBuffers(1, &ebo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
   const GLsizei stride = sizeof(UiVertex);
   auto attr = [&](GLuint index, GLint n, GLenum type, bool normalized, size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, n, type, normalized ? GL_TRUE : GL_FALSE, stride,
                           reinterpret_cast<const void*>(offset));
   };
-  attr(0, 2, GL_FLOAT, false, offsetof(UiVertex, x));
-  attr(1, 2, GL_FLOAT, false, offsetof(UiVertex, u));
-  attr(2, 4, GL_UNSIGNED_BYTE, true, offsetof(UiVertex, rgba));
-  attr(3, 2, GL_FLOAT, false, offsetof(UiVertex, lx));
-  attr(4, 2, GL_FLOAT, false, offsetof(UiVertex, hw));
-  attr(5, 1, GL_FLOAT, false, offsetof(UiVertex, radius));
-  attr(6, 1, GL_FLOAT, false, offsetof(UiVertex, shade));
-  attr(7, 4, GL_FLOAT, false, offsetof(UiVertex, clip));
-  attr(8, 1, GL_FLOAT, false, offsetof(UiVertex, clipRadius));
+  for (Geometry& g : geometry_) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    attr(0, 2, GL_FLOAT, false, offsetof(UiVertex, x));
+    attr(1, 2, GL_FLOAT, false, offsetof(UiVertex, u));
+    attr(2, 4, GL_UNSIGNED_BYTE, true, offsetof(UiVertex, rgba));
+    attr(3, 2, GL_FLOAT, false, offsetof(UiVertex, lx));
+    attr(4, 2, GL_FLOAT, false, offsetof(UiVertex, hw));
+    attr(5, 1, GL_FLOAT, false, offsetof(UiVertex, radius));
+    attr(6, 1, GL_FLOAT, false, offsetof(UiVertex, shade));
+    attr(7, 4, GL_FLOAT, false, offsetof(UiVertex, clip));
+    attr(8, 1, GL_FLOAT, false, offsetof(UiVertex, clipRadius));
+  }
   glBindVertexArray(0);
 
   glGenTextures(1, &atlas_);
@@ -228,6 +230,34 @@ void UiGlRenderer::FreeUnusedTextures() {
   }
 }
 
+UiGlRenderer::Geometry& UiGlRenderer::Upload(const UiDrawList& list) {
+  Geometry* slot = &geometry_[0];
+  for (Geometry& g : geometry_) {
+    if (g.generation == list.generation()) {
+      g.used = frame_;
+      return g;
+    }
+    if (g.used < slot->used) slot = &g;
+  }
+  Geometry& g = *slot;
+  g.generation = list.generation();
+  g.used = frame_;
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  const size_t vb = list.vertices().size() * sizeof(UiVertex), ib = list.indices().size() * sizeof(uint32_t);
+  if (vb > g.vboBytes) {
+    g.vboBytes = vb * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vboBytes), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), list.vertices().data());
+  if (ib > g.eboBytes) {
+    g.eboBytes = ib * 2;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.eboBytes), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), list.indices().data());
+  return g;
+}
+
 void UiGlRenderer::Render(const UiDrawList& list, int w, int h) {
   if (!ok_) return;
   FreeUnusedTextures();
@@ -237,21 +267,8 @@ void UiGlRenderer::Render(const UiDrawList& list, int w, int h) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   UploadAtlas();
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const size_t vb = list.vertices().size() * sizeof(UiVertex), ib = list.indices().size() * sizeof(uint32_t);
-  if (vb > vboBytes_) {
-    vboBytes_ = vb * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), list.vertices().data());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-  if (ib > eboBytes_) {
-    eboBytes_ = ib * 2;
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(eboBytes_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), list.indices().data());
   ++frame_;
+  glBindVertexArray(Upload(list).vao);
   for (const UiBatch& b : list.batches()) {
     if (!b.indexCount) continue;
     Program& p = ProgramFor(static_cast<int>(b.shade), b.clipped);

@@ -37,9 +37,19 @@ class UiGlRenderer {
   uint64_t frame_ = 0;
   int64_t lastFrameCount_ = -1;  // Time::frameCount() of the last Render
   int64_t drawnFrames_ = 0;      // frames in which anything was drawn
-  unsigned vao_ = 0, vbo_ = 0, ebo_ = 0, atlas_ = 0, white_ = 0;
+  unsigned atlas_ = 0, white_ = 0;
   int atlasSize_ = 0;  // the side of atlas_'s storage
-  size_t vboBytes_ = 0, eboBytes_ = 0;
+  // Uploaded lists: a frame redrawn in parts draws each canvas's list once per part, and uploading into a
+  // buffer that a part still draws from makes the driver wait for it.
+  struct Geometry {
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    size_t vboBytes = 0, eboBytes = 0;
+    uint64_t generation = 0;  // of the list uploaded
+    uint64_t used = 0;        // the last Render that drew it
+  };
+  static constexpr int kGeometries = 4;
+  Geometry geometry_[kGeometries];
+  Geometry& Upload(const UiDrawList& list);
   struct Tex {
     unsigned id = 0;
     uint64_t version = 0;

@@ -1,4 +1,4 @@
-#include "platform/render/gl_buffer_age.h"
+#include "platform/render/gl_window_buffer.h"
 
 // Kept apart: the window systems' headers define names (None, Bool, Status) that clash with ours.
 #include <epoxy/egl.h>
@@ -18,4 +18,15 @@ int GlBackBufferAge() {
   EGLint age = 0;
   if (s == EGL_NO_SURFACE || !epoxy_has_egl_extension(d, "EGL_EXT_buffer_age")) return 0;
   return eglQuerySurface(d, s, EGL_BUFFER_AGE_EXT, &age) ? age : 0;
+}
+
+bool GlCanCopySubBuffer() {
+  if (!glXGetCurrentContext()) return false;
+  Display* d = glXGetCurrentDisplay();
+  return d && glXGetCurrentDrawable() && epoxy_has_glx_extension(d, DefaultScreen(d), "GLX_MESA_copy_sub_buffer");
+}
+
+void GlCopySubBuffer(int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0 || !glXGetCurrentContext()) return;
+  glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, width, height);
 }
