@@ -85,6 +85,9 @@ TEST(Font, AtlasGrowsAndKeepsGlyphsWhereTheyWere) {
   EXPECT_EQ(now, cell);
   font.Unload();
   EXPECT_EQ(atlas.size(), FontAtlas::kInitialSize);
+  // The grown atlas's rows were never uploaded; an upload of the cleared one must not reach past its end.
+  EXPECT_EQ(atlas.dirtyMin, 0);
+  EXPECT_EQ(atlas.dirtyMax, FontAtlas::kInitialSize);
   StaticReset::ResetAll();
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/time.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/event_system.h"
@@ -185,7 +186,7 @@ void Canvas::Prepare(int /*targetWidth*/, int /*targetHeight*/, FrameKey& key) {
     BuildDrawList(drawList_);
     if (Font::atlasResets() == atlasResets) break;
   }
-  prepared_ = true;
+  preparedFrame_ = Time::frameCount();
   StatesOf(drawList_, states_);
   atlasResets_ = Font::atlasResets();
   key.Add(Font::atlasResets());
@@ -253,7 +254,7 @@ void Canvas::AddDamage(DamageRegion& damage) {
 
 void Canvas::Draw(int targetWidth, int targetHeight) {
   // A frame redrawn in parts draws the same list once per part.
-  if (!prepared_) {
+  if (preparedFrame_ != Time::frameCount()) {
     FrameKey unused;
     Prepare(targetWidth, targetHeight, unused);
   }

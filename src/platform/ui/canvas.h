@@ -70,6 +70,7 @@ class Canvas : public Component, public RenderPass {
   std::vector<UiVertex> lastVertices_;  // the last frame's quads, to find what changed
   std::vector<QuadState> lastStates_, states_;
   uint64_t atlasResets_ = 0, lastAtlasResets_ = 0;
-  bool prepared_ = false;  // drawList_ holds a Prepare (the renderer prepares every frame)
+  // The frame whose Prepare drawList_ holds: the renderer prepares every frame, a bare Draw prepares itself.
+  int64_t preparedFrame_ = -1;
   bool registered_ = false;
 };

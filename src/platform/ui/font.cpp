@@ -58,7 +58,9 @@ void FontAtlas::Clear() {
   pixels_.assign(static_cast<size_t>(size_) * size_, 0);
   pixels_.shrink_to_fit();
   shelfX_ = shelfY_ = shelfH_ = 0;
-  MarkDirty(0, size_);
+  // Set, not merged: rows of a larger atlas not yet uploaded do not exist any more.
+  dirtyMin = 0;
+  dirtyMax = size_;
 }
 
 void FontAtlas::MarkDirty(int y0, int y1) {

@@ -180,8 +180,9 @@ void UiGlRenderer::UploadAtlas() {
     atlasSize_ = a.size();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize_, atlasSize_, 0, GL_RED, GL_UNSIGNED_BYTE, a.pixels());
     a.dirtyMin = a.dirtyMax = 0;
-  } else if (a.dirtyMin < a.dirtyMax) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a.dirtyMin, atlasSize_, a.dirtyMax - a.dirtyMin, GL_RED, GL_UNSIGNED_BYTE,
+  } else if (a.dirtyMin < std::min(a.dirtyMax, atlasSize_)) {
+    const int rows = std::min(a.dirtyMax, atlasSize_) - a.dirtyMin;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, a.dirtyMin, atlasSize_, rows, GL_RED, GL_UNSIGNED_BYTE,
                     a.pixels() + static_cast<size_t>(a.dirtyMin) * atlasSize_);
     a.dirtyMin = a.dirtyMax = 0;
   }
