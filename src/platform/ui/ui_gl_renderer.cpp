@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/log.h"
 #include "platform/render/gl_program.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font.h"
