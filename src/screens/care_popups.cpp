@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "clock/time_server.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
 #include "platform/render/particle_system.h"
 #include "screens/hand_instruction.h"
 #include "screens/ui_manager.h"

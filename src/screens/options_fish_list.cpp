@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "clock/time_server.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/ui.h"
 #include "screens/options.h"
 #include "screens/popup_window.h"

@@ -1,6 +1,11 @@
 #include "screens/panel_switcher.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
+#include "platform/engine/object.h"
+#include "platform/engine/time.h"
+#include "platform/engine/tween.h"
 #include "platform/ui/ui.h"
 #include "screens/options.h"
 #include "screens/screens_hooks.h"

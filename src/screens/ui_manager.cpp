@@ -1,6 +1,8 @@
 #include "screens/ui_manager.h"
 
-#include "platform/engine/engine.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 #include "screens/options.h"

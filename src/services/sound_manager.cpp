@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "platform/engine/application.h"
-#include "platform/engine/log.h"
 
 namespace {
 constexpr const char* kNames[] = {"WATER", "BGM1", "BGM2", "BGM3", "BGM4", "BGM5", "CLICK", "FEED", "NULL"};

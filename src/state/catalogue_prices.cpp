@@ -1,7 +1,7 @@
 // DataManager's prices: what the next fish or decoration costs and what a sold fish pays.
 #include <algorithm>
 
-#include "platform/engine/log.h"
+#include "platform/engine/assert.h"
 #include "state/data_manager.h"
 
 namespace {

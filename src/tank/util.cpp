@@ -1,6 +1,6 @@
 #include "tank/util.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/assert.h"
 #include "platform/ui/image.h"
 #include "platform/ui/sprite.h"
 

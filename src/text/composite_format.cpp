@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/engine/log.h"
+#include "platform/engine/assert.h"
 
 namespace {
 

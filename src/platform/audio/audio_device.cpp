@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/engine/log.h"
 #include "platform/engine/time.h"
 
 NullAudioDevice::Source* NullAudioDevice::Find(int source) {

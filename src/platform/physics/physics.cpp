@@ -1,6 +1,6 @@
 #include "platform/physics/physics.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/assert.h"
 
 namespace {
 bool ValidLayer(int l) {

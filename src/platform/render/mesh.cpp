@@ -5,7 +5,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/engine/log.h"
+#include "platform/engine/assert.h"
 
 namespace {
 std::atomic<uint64_t> g_nextMeshId{1};

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/engine/game_object.h"
-#include "platform/engine/log.h"
 
 namespace {
 std::vector<Renderer*> g_renderers;

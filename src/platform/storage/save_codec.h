@@ -7,7 +7,7 @@
 //   list of records     [{"<field>": <int, date-time or scale>, ...}, ...]
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "platform/ui/canvas_scaler.h"
 
-#include "platform/engine/log.h"
+#include "platform/engine/assert.h"
 #include "platform/engine/screen.h"
 
 float CanvasScaler::canvasScale() const {

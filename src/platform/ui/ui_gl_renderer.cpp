@@ -2,11 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/render/gl_mipmaps.h"
 #include "platform/render/gl_program.h"
