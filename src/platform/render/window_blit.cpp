@@ -83,6 +83,7 @@ bool WindowBlit::Draw(Kind kind, unsigned srcTex, int dw, int dh, const std::vec
   }
   glBindVertexArray(0);
   glBindSampler(0, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);  // the target's colour must not stay bound while the next frame draws into it
   return true;
 }
 
