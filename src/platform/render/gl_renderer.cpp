@@ -343,7 +343,7 @@ bool GlRenderer::Render() {
   glEnable(GL_SCISSOR_TEST);
   for (const PixelRect& r : I.damage.rects()) I.DrawRect(r, cam, bg, passes, w, h, stats_);
   stats_.redrawnPixels = I.damage.area();
-  stats_.windowPixels = I.window.Blit(I.fbo, w, h, I.drawableW, I.drawableH, I.damage, whole);
+  stats_.windowPixels = I.window.Blit(I.fbo, I.colorTex, w, h, I.drawableW, I.drawableH, I.damage, whole);
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   I.haveFrame = true;
@@ -379,8 +379,8 @@ bool GlRenderer::SaveFramePng(const std::string& path, int width, int height) co
   auto px = ReadFrame(w, h);
   if (px.empty()) return false;
   if (width > 0 && height > 0 && (width != w || height != h)) {
-    // The picture the window shows: the frame scaled with the window's own linear blit.
-    const Impl& I = *impl_;
+    // The picture the window shows: the frame scaled as the window's is.
+    Impl& I = *impl_;
     GLuint tex = 0, fbo = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -388,8 +388,7 @@ bool GlRenderer::SaveFramePng(const std::string& path, int width, int height) co
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    I.window.Scale(I.fbo, I.colorTex, w, h, width, height);
     std::vector<uint8_t> scaled(static_cast<size_t>(width) * height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -6,7 +6,7 @@
 // tell the back buffer's age (llvmpipe's GLX), the back buffer itself is the kept picture: only the changed
 // parts are scaled into it and copied out, and buffers are never swapped. Otherwise the window's picture is
 // kept in a texture of its own, and the back buffer gets from it what it misses by its age (without one,
-// all of it) before the caller swaps.
+// all of it) before the caller swaps. The very first frame goes straight to the back buffer, whole.
 #include <deque>
 #include <vector>
 
@@ -19,9 +19,12 @@ class WindowBlit {
   WindowBlit(const WindowBlit&) = delete;
   WindowBlit& operator=(const WindowBlit&) = delete;
 
-  // From `targetFbo` (w × h) to the window's framebuffer (dw × dh); `damage` is in target pixels, `whole`
-  // scales everything. Returns the window pixels scaled.
-  long long Blit(unsigned targetFbo, int w, int h, int dw, int dh, const DamageRegion& damage, bool whole);
+  // From `targetFbo` (w × h, its colour in `targetTex`) to the window's framebuffer (dw × dh); `damage` is in target
+  // pixels, `whole` scales everything. Returns the window pixels scaled.
+  long long Blit(unsigned targetFbo, unsigned targetTex, int w, int h, int dw, int dh, const DamageRegion& damage,
+                 bool whole);
+  // Scales all of `targetFbo` into the bound draw framebuffer (dw × dh), as Blit does.
+  void Scale(unsigned targetFbo, unsigned targetTex, int w, int h, int dw, int dh);
   // Shows the last Blit: true when it copied the changed parts to the window itself, false when the caller
   // swaps buffers to show the back buffer.
   bool Present();
@@ -29,10 +32,20 @@ class WindowBlit {
  private:
   bool Ensure(int dw, int dh);
   void Release();
+  enum Kind { kLinear, kFetch };  // a scaling quad, a 1:1 copy
+  // The target scaled into `rects` of the bound draw framebuffer; the driver's blit when no program links.
+  void ScaleRects(unsigned targetFbo, unsigned targetTex, int w, int h, int dw, int dh,
+                  const std::vector<PixelRect>& rects);
+  // Draws `srcTex` over the bound draw framebuffer (dw × dh) inside `rects`; false without the program.
+  bool Draw(Kind kind, unsigned srcTex, int dw, int dh, const std::vector<PixelRect>& rects);
+  unsigned programs_[2] = {0, 0};
+  bool built_[2] = {false, false};
+  unsigned vao_ = 0, sampler_ = 0;
   static constexpr size_t kHistory = 3;  // frames of damage kept for the back buffer's age
   unsigned fbo_ = 0, tex_ = 0;
   int w_ = 0, h_ = 0;                 // of the kept picture (texture or back buffer)
   std::deque<DamageRegion> history_;  // window damage of the last frames, the newest first
+  int blits_ = 0;                     // frames scaled, before the mode is chosen
   int swapped_ = 0;                   // frames presented by a swap, before the mode is chosen
   bool chosen_ = false, subBuffer_ = false;
   std::vector<PixelRect> present_;  // of the back buffer, to copy to the window
