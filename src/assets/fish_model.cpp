@@ -367,6 +367,7 @@ Model BuildFish(Variety var) {
   };
   buildMeshes(1.f, "");
   buildMeshes(0.5f, " LOD");
+  buildMeshes(0.3f, " LOD2");
   model.nodes[bodyNode].mesh = 0;
   model.nodes[bodyNode].skinned = true;
   model.nodes[finNode].mesh = 1;

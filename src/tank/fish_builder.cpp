@@ -112,6 +112,18 @@ Template FishBuilder::BodyTemplate(const std::string& variety) {
       (part[0] == 'B' ? type->bodySkins : type->finSkins).emplace_back(smr);
       g->AddComponent<FixClothBounds>()->boundsExtentFactor = 1.f;
     }
+    // The fins' bounds take in the tail, so they look larger than the body's: scaled alike, the levels of
+    // detail of a fish's fins switch with its body's.
+    if (!type->bodySkins.empty() && !type->finSkins.empty()) {
+      SkinnedMeshRenderer* body = type->bodySkins[0].Get();
+      SkinnedMeshRenderer* fins = type->finSkins[0].Get();
+      const float bodySize = glm::length(body->sharedMesh()->bounds.extents);
+      if (bodySize > 0) {
+        const float k = glm::length(fins->sharedMesh()->bounds.extents) / bodySize;
+        fins->lodBelowPixels = body->lodBelowPixels * k;
+        fins->farLodBelowPixels = body->farLodBelowPixels * k;
+      }
+    }
     root.AddComponent<Mouth>();
     root.AddComponent<TailWave>();
     root.AddComponent<Boid>();

@@ -47,13 +47,17 @@ TEST(ModelTest, SkinnedFishLoadsWithItsBoneTreeAndRenderers) {
   }
   // Snout near z = +0.045 at body scale 1.
   EXPECT_NEAR(body->sharedMesh()->bounds.max().z, 0.045f, 0.01f);
-  // The coarser copy drawn while the fish is small: the same surface and skin, far fewer triangles.
+  // The coarser copies drawn while the fish is small: the same surface and skin, ever fewer triangles.
   for (const char* part : {"Body", "Fins"}) {
     auto* r = fish->FindChild(part)->GetComponent<SkinnedMeshRenderer>();
     ASSERT_NE(r->lodMesh, nullptr) << part;
+    ASSERT_NE(r->farLodMesh, nullptr) << part;
     EXPECT_LT(r->lodMesh->triangles.size() * 2, r->sharedMesh()->triangles.size()) << part;
-    EXPECT_EQ(r->lodMesh->bindposes.size(), r->sharedMesh()->bindposes.size()) << part;
-    EXPECT_NEAR(glm::distance(r->lodMesh->bounds.center, r->sharedMesh()->bounds.center), 0, 0.005f) << part;
+    EXPECT_LT(r->farLodMesh->triangles.size() * 3, r->lodMesh->triangles.size() * 2) << part;
+    for (const Mesh* lod : {r->lodMesh.get(), r->farLodMesh.get()}) {
+      EXPECT_EQ(lod->bindposes.size(), r->sharedMesh()->bindposes.size()) << part;
+      EXPECT_NEAR(glm::distance(lod->bounds.center, r->sharedMesh()->bounds.center), 0, 0.005f) << part;
+    }
   }
 }
 

@@ -84,24 +84,29 @@ TEST_F(RenderQueueTest, PreCullListenersFixBoundsBeforeCullingAndGoWithTheirOwne
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(RenderQueueTest, ASkinnedMeshDrawsItsCoarserCopyWhileItIsSmallOnTheTarget) {
+TEST_F(RenderQueueTest, ASkinnedMeshDrawsItsCoarserCopiesWhileItIsSmallOnTheTarget) {
   auto* r = GameObject::Create("Fish")->AddComponent<SkinnedMeshRenderer>();
   r->SetSharedMesh(Mesh::Cube(1));
   r->lodMesh = Mesh::Cube(1);
+  r->farLodMesh = Mesh::Cube(1);
   r->sharedMaterial = std::make_shared<Material>();
   r->lodBelowPixels = 200;
+  r->farLodBelowPixels = 100;
   // The camera looks along +z from the origin; with its 60 degree view the cube's sphere (radius 0.87) is
-  // 0.87 x cot(30) x 1138 / d = 1707 / d pixels high at distance d: 200 pixels at 8.5.
+  // 0.87 x cot(30) x 1138 / d = 1707 / d pixels high at distance d: 200 pixels at 8.5, 100 at 17.
+  const Mesh* full = r->sharedMesh().get();
+  const Mesh* lod = r->lodMesh.get();
+  const Mesh* far = r->farLodMesh.get();
   struct Case {
     float distance;
-    bool coarse;
-  } cases[] = {{3, false}, {8, false}, {9.5f, true}, {40, true}};
+    const Mesh* mesh;
+  } cases[] = {{3, full}, {8, full}, {9.5f, lod}, {16, lod}, {18, far}, {40, far}};
   for (const Case& c : cases) {
     r->transform().localPosition = {0, 0, c.distance};
     RenderQueue q;
     q.Build(*cam);
     ASSERT_EQ(q.opaque().size(), 1u);
-    EXPECT_EQ(q.opaque()[0].mesh, c.coarse ? r->lodMesh.get() : r->sharedMesh().get()) << "at " << c.distance;
+    EXPECT_EQ(q.opaque()[0].mesh, c.mesh) << "at " << c.distance;
   }
 }
 

@@ -252,12 +252,16 @@ std::shared_ptr<Model> Convert(const tinygltf::Model& m, std::string& error) {
       for (auto& prim : model->meshes[node.mesh]) prim.mesh->bindposes = inverseBind;
     }
   }
-  // A mesh named "<name> LOD" is the coarser copy of "<name>": it has that mesh's skin.
+  // Meshes named "<name> LOD" and "<name> LOD2" are coarser copies of "<name>": they have that mesh's skin.
   for (auto& lod : model->meshes) {
     const std::string& name = lod.empty() ? std::string() : lod[0].mesh->name;
-    if (name.size() <= 4 || name.compare(name.size() - 4, 4, " LOD") != 0) continue;
-    if (const std::shared_ptr<Mesh> full = model->MeshNamed(name.substr(0, name.size() - 4))) {
-      lod[0].mesh->bindposes = full->bindposes;
+    for (const std::string suffix : {" LOD", " LOD2"}) {
+      if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        continue;
+      }
+      if (const std::shared_ptr<Mesh> full = model->MeshNamed(name.substr(0, name.size() - suffix.size()))) {
+        lod[0].mesh->bindposes = full->bindposes;
+      }
     }
   }
   for (const auto& gn : m.nodes) {
@@ -363,7 +367,10 @@ GameObject* Model::Instantiate(GameObject* parent) const {
       if (n.skin >= 0) {
         auto* r = host->AddComponent<SkinnedMeshRenderer>();
         r->SetSharedMesh(prims[p].mesh);
-        if (p == 0) r->lodMesh = MeshNamed(prims[p].mesh->name + " LOD");
+        if (p == 0) {
+          r->lodMesh = MeshNamed(prims[p].mesh->name + " LOD");
+          r->farLodMesh = MeshNamed(prims[p].mesh->name + " LOD2");
+        }
         r->sharedMaterial = material;
         const Skin& skin = skins[n.skin];
         for (int j : skin.joints) r->bones.push_back(objects[j] ? Ref<Transform>(&objects[j]->transform()) : nullptr);

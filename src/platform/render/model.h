@@ -41,8 +41,8 @@ class Model {
   static std::shared_ptr<Model> LoadGlbFromMemory(const std::vector<uint8_t>& bytes, std::string& error);
 
   // The model's scene under `parent`; returns the root object (named after the single root node, else
-  // "Model" holding every root). A skinned mesh's renderer takes the mesh named "<its name> LOD", if the
-  // file has one, as its lodMesh.
+  // "Model" holding every root). A skinned mesh's renderer takes the meshes named "<its name> LOD" and
+  // "<its name> LOD2", if the file has them, as its lodMesh and farLodMesh.
   GameObject* Instantiate(GameObject* parent = nullptr) const;
   // The first primitive of the mesh with that name, or nullptr.
   std::shared_ptr<Mesh> MeshNamed(const std::string& name) const;

@@ -57,6 +57,9 @@ class SkinnedMeshRenderer : public Renderer {
   // than this many target pixels high: there, finer triangles would only be smaller than the pixels.
   std::shared_ptr<Mesh> lodMesh;
   float lodBelowPixels = 320;
+  // A coarser copy still, for the mesh drawn smaller than this (a fifth of a 1138-pixel-high target).
+  std::shared_ptr<Mesh> farLodMesh;
+  float farLodBelowPixels = 220;
 
   const Mesh* drawMesh() const override { return mesh_.get(); }
   Bounds worldBounds() const override;
