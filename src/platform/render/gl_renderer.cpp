@@ -381,22 +381,7 @@ bool GlRenderer::SaveFramePng(const std::string& path, int width, int height) co
   if (width > 0 && height > 0 && (width != w || height != h)) {
     // The picture the window shows: the frame scaled as the window's is.
     Impl& I = *impl_;
-    GLuint tex = 0, fbo = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    I.window.Scale(I.fbo, I.colorTex, w, h, width, height);
-    std::vector<uint8_t> scaled(static_cast<size_t>(width) * height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, scaled.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &tex);
+    const std::vector<uint8_t> scaled = I.window.ReadScaled(I.fbo, I.colorTex, w, h, width, height);
     w = width;
     h = height;
     px.assign(scaled.size(), 255);

@@ -7,6 +7,7 @@
 // parts are scaled into it and copied out, and buffers are never swapped. Otherwise the window's picture is
 // kept in a texture of its own, and the back buffer gets from it what it misses by its age (without one,
 // all of it) before the caller swaps. The very first frame goes straight to the back buffer, whole.
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -25,6 +26,8 @@ class WindowBlit {
                  bool whole);
   // Scales all of `targetFbo` into the bound draw framebuffer (dw × dh), as Blit does.
   void Scale(unsigned targetFbo, unsigned targetTex, int w, int h, int dw, int dh);
+  // All of `targetFbo` scaled to dw × dh as Scale does, read back bottom row first (RGBA).
+  std::vector<uint8_t> ReadScaled(unsigned targetFbo, unsigned targetTex, int w, int h, int dw, int dh);
   // Shows the last Blit: true when it copied the changed parts to the window itself, false when the caller
   // swaps buffers to show the back buffer.
   bool Present();
