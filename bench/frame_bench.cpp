@@ -6,7 +6,8 @@
 //                    blit to the 540 x 960 window, swap
 //   BM_Game          the game window (the empty dressed tank); /animating draws every frame as it would
 //                    while anything moves, /still lets unchanged frames go undrawn
-//   BM_Demo/NAME     the capability demos (scene, tank 7 3 3 2, the 31 fish, the UI toolkit over a tank)
+//   BM_Demo/NAME     the capability demos (scene, tank with its six default kinds, tank 7 3 3 2, the 31 fish,
+//                    the UI toolkit over a tank)
 //
 // Counters: cpu_ms is the process's CPU (user + system, every driver thread) per frame; x_bare is that over
 // BM_BareQuad's figure of the same run; fps is what the frame rate would be at most (30 is the target);
@@ -233,56 +234,70 @@ void RunScene(benchmark::State& state, const std::function<void()>& build, bool 
   w.app.RemoveBackend(&frame);
 }
 
-void UseResources() {
-  FreshStatics();
-  Application::SetResourcesPath(PONDREL_BINARY_DIR "/resources");
-}
+// A row's own save folder, opened as the game opens it at start (demos read the dressing from it too),
+// with the resources of the build; removed when the row ends.
+class RowData {
+ public:
+  explicit RowData(const std::string& save = {}) {
+    FreshStatics();
+    Application::SetResourcesPath(PONDREL_BINARY_DIR "/resources");
+    char tmpl[] = "/tmp/pondrel-frame-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    dir_ = tmpl;
+    if (!save.empty()) std::ofstream(dir_ + "/PondrelData.svk") << save;
+    Application::SetPersistentDataPath(dir_);
+    DataManager::Open(dir_);
+  }
+  ~RowData() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  RowData(const RowData&) = delete;
+  RowData& operator=(const RowData&) = delete;
+  bool ok() const { return !dir_.empty(); }
+
+ private:
+  std::string dir_;
+};
 
 void BM_Game(benchmark::State& state) {
-  UseResources();
-  char dir[] = "/tmp/pondrel-frame-bench-XXXXXX";
-  if (!mkdtemp(dir)) {
+  RowData data;
+  if (!data.ok()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  Application::SetPersistentDataPath(dir);
-  DataManager::Open(dir);
   RunScene(
       state, [] { BuildMainScene(); }, state.range(0) == 1);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_Game)->ArgName("still")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The main screen as a player past the tutorial sees it: six fish, the status panel, a care prompt, the menu.
 void BM_MainScreenSixFish(benchmark::State& state) {
-  UseResources();
-  char dir[] = "/tmp/pondrel-frame-bench-XXXXXX";
-  if (!mkdtemp(dir)) {
+  RowData data(
+      R"({"tutorial_status":{"__type":"int","value":3},"UserGold":{"__type":"int","value":12345},)"
+      R"("whatsNewVersion":{"__type":"string","value":")" PONDREL_VERSION R"("},)"
+      R"("substrate":{"__type":"int","value":2},"SubstrateMax":{"__type":"int","value":2},)"
+      R"("deco":{"__type":"int","value":3},"DecoMax":{"__type":"int","value":3},)"
+      R"("plant":{"__type":"int","value":1},"PlantMax":{"__type":"int","value":1},)"
+      R"("player_fish_list":{"__type":"List<FishData>","value":[{"fish_type_id":0,"body_scale":2.0},)"
+      R"({"fish_type_id":7,"body_scale":1.8},{"fish_type_id":13,"body_scale":1.6},)"
+      R"({"fish_type_id":20,"body_scale":2.0},{"fish_type_id":25,"body_scale":1.7},)"
+      R"({"fish_type_id":29,"body_scale":1.9}]}})");
+  if (!data.ok()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  std::ofstream(std::string(dir) + "/PondrelData.svk")
-      << R"({"tutorial_status":{"__type":"int","value":3},"UserGold":{"__type":"int","value":12345},)"
-      << R"("whatsNewVersion":{"__type":"string","value":")" PONDREL_VERSION R"("},)"
-      << R"("substrate":{"__type":"int","value":2},"SubstrateMax":{"__type":"int","value":2},)"
-      << R"("deco":{"__type":"int","value":3},"DecoMax":{"__type":"int","value":3},)"
-      << R"("plant":{"__type":"int","value":1},"PlantMax":{"__type":"int","value":1},)"
-      << R"("player_fish_list":{"__type":"List<FishData>","value":[{"fish_type_id":0,"body_scale":2.0},)"
-      << R"({"fish_type_id":7,"body_scale":1.8},{"fish_type_id":13,"body_scale":1.6},)"
-      << R"({"fish_type_id":20,"body_scale":2.0},{"fish_type_id":25,"body_scale":1.7},)"
-      << R"({"fish_type_id":29,"body_scale":1.9}]}})";
-  Application::SetPersistentDataPath(dir);
-  DataManager::Open(dir);
   RunScene(
       state, [] { BuildMainScene(); }, true);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_MainScreenSixFish)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Demo(benchmark::State& state, std::vector<std::string> demo) {
-  UseResources();
+  RowData data;
+  if (!data.ok()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
   const DemoRegistry::Builder* b = DemoRegistry::Find(demo[0]);
   if (!b) {
     state.SkipWithError("no such demo");
@@ -293,6 +308,10 @@ void BM_Demo(benchmark::State& state, std::vector<std::string> demo) {
       state, [&] { Scene::instance()->Build([&] { (*b)(args); }); }, true);
 }
 BENCHMARK_CAPTURE(BM_Demo, scene, std::vector<std::string>{"scene"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Demo, tank, std::vector<std::string>{"tank"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
