@@ -12,6 +12,32 @@ PixelRect PixelRect::Intersect(const PixelRect& o) const {
   return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
 }
 
+void PixelRect::Subtract(const PixelRect& o, std::vector<PixelRect>& out) const {
+  const PixelRect i = Intersect(o);
+  if (i.empty()) {
+    if (!empty()) out.push_back(*this);
+    return;
+  }
+  for (const PixelRect& p : {PixelRect{x0, y0, x1, i.y0}, PixelRect{x0, i.y1, x1, y1}, PixelRect{x0, i.y0, i.x0, i.y1},
+                             PixelRect{i.x1, i.y0, x1, i.y1}}) {
+    if (!p.empty()) out.push_back(p);
+  }
+}
+
+std::vector<PixelRect> DamageRegion::disjoint() const {
+  std::vector<PixelRect> out, pieces, rest;
+  for (const PixelRect& r : rects_) {
+    pieces.assign(1, r);
+    for (const PixelRect& o : out) {
+      rest.clear();
+      for (const PixelRect& p : pieces) p.Subtract(o, rest);
+      pieces.swap(rest);
+    }
+    out.insert(out.end(), pieces.begin(), pieces.end());
+  }
+  return out;
+}
+
 long long DamageRegion::area() const {
   long long a = 0;
   for (const PixelRect& r : rects_) a += r.area();

@@ -12,6 +12,8 @@ struct PixelRect {
   PixelRect Union(const PixelRect& o) const;
   PixelRect Intersect(const PixelRect& o) const;
   bool Intersects(const PixelRect& o) const { return !Intersect(o).empty(); }
+  // The parts of this rectangle outside `o`: up to four rectangles, none overlapping.
+  void Subtract(const PixelRect& o, std::vector<PixelRect>& out) const;
   bool operator==(const PixelRect&) const = default;
 };
 
@@ -31,7 +33,11 @@ class DamageRegion {
   }
   bool empty() const { return rects_.empty(); }
   bool whole() const { return rects_.size() == 1 && rects_[0] == bounds_; }
+  // May overlap each other.
   const std::vector<PixelRect>& rects() const { return rects_; }
+  // The same pixels as rects(), each in exactly one rectangle: for drawing that blends, where a pixel
+  // drawn twice would come out wrong.
+  std::vector<PixelRect> disjoint() const;
   const PixelRect& bounds() const { return bounds_; }
   long long area() const;
   bool Intersects(const PixelRect& r) const;

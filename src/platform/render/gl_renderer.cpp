@@ -176,20 +176,27 @@ struct GlRenderer::Impl {
     glBindSampler(0, 0);
   }
 
-  // Draws everything inside one rectangle of the target: the clear, the scene, the passes.
-  void DrawRect(const PixelRect& r, Camera* cam, Color bg, const std::vector<RenderPass*>& passes, int w, int h,
-                Stats& stats) {
+  // Starts one rectangle of the target afresh: the kept layer copied there, else the clear. Every
+  // rectangle is started before any is drawn: a copy into a target with draws pending makes a software
+  // driver finish those first, once per rectangle.
+  void RestoreRect(const PixelRect& r, Color bg) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, w, h);
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glDepthMask(GL_TRUE);
     if (useLayer) {
       layer.CopyInto(fbo, r);
-      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     } else {
       glClearColor(bg.r, bg.g, bg.b, 1.f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+  }
+
+  // Draws everything inside one restored rectangle of the target: the scene, the passes.
+  void DrawRect(const PixelRect& r, Camera* cam, const std::vector<RenderPass*>& passes, int w, int h,
+                Stats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     if (cam) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
@@ -341,7 +348,10 @@ bool GlRenderer::Render() {
   I.useLayer = cam && skipUnchanged && I.layer.Ready(w, h, [&] { I.DrawLayer(bg); });
   stats_.layerUsed = I.useLayer;
   glEnable(GL_SCISSOR_TEST);
-  for (const PixelRect& r : I.damage.rects()) I.DrawRect(r, cam, bg, passes, w, h, stats_);
+  // Rectangles that overlap would blend their shared pixels twice.
+  const std::vector<PixelRect> rects = I.damage.disjoint();
+  for (const PixelRect& r : rects) I.RestoreRect(r, bg);
+  for (const PixelRect& r : rects) I.DrawRect(r, cam, passes, w, h, stats_);
   stats_.redrawnPixels = I.damage.area();
   stats_.windowPixels = I.window.Blit(I.fbo, I.colorTex, w, h, I.drawableW, I.drawableH, I.damage, whole);
   glDisable(GL_SCISSOR_TEST);
