@@ -50,10 +50,11 @@ class PopupWindow : public SceneInstance<PopupWindow> {
   void SetButtonText(const std::string& okText, const std::string& cancelText, const std::string& rewardText);
   // The window's height for a message of a few lines, in canvas units.
   static constexpr float DEFAULT_HEIGHT = 676;
+  // Every member has an initializer, so designated initializers may leave any out without a warning.
   struct ShowOptions {
-    float delay = 0;               // seconds before it fades in
-    StartCallback start_callback;  // once it is in
-    EndCallback end_callback;      // with the button that closed it
+    float delay = 0;                    // seconds before it fades in
+    StartCallback start_callback = {};  // once it is in
+    EndCallback end_callback = {};      // with the button that closed it
     bool showCancel = false;
     bool showReward = false;  // only without Cancel
     float height = DEFAULT_HEIGHT;

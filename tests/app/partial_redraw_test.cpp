@@ -1,9 +1,7 @@
 // The game's own scene in a real GL context (X under Xvfb, else EGL "offscreen"): over a scripted minute of
 // play, the picture the renderer keeps and only partly redraws equals the one drawn whole, pixel for pixel.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/main_scene.h"
@@ -12,29 +10,10 @@
 #include "platform/engine/time.h"
 #include "platform/render/gl_renderer.h"
 #include "state/data_manager.h"
+#include "support/gl_context.h"
 #include "support/test_app.h"
 
-// SDL's X11 start-up leaves a D-Bus buffer behind.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
-// The context stays until the process ends: unloading the driver early makes its allocations look like leaks.
-bool MakeContext() {
-  static bool ok = [] {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "0", 0);  // no driver threads left running at exit
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* w = SDL_CreateWindow("partial redraw", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    return w && SDL_GL_CreateContext(w) != nullptr;
-  }();
-  return ok;
-}
-
 // Draws every fifth frame partly (a slower frame rate, as far as the renderer knows); at the times asked, also whole
 // with a second renderer, and compares.
 class TwoRenderers : public AppBackend {
@@ -65,7 +44,7 @@ class TwoRenderers : public AppBackend {
 };
 
 TEST(PartialRedraw, AScriptedMinuteOfPlayLooksAsIfEveryFrameWereDrawnWhole) {
-  if (!MakeContext()) GTEST_SKIP() << "no GL 3.3 context here";
+  if (!MakeGlContext(540, 960)) GTEST_SKIP() << "no GL 3.3 context here";
   TestApp app;
   // The device clock follows the simulated one, so clock mode turns its digits as the minute runs.
   const int64_t start = WallClock::LocalNowTicks();

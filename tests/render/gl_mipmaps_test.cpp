@@ -2,14 +2,14 @@
 // glGenerateMipmap.
 #include "platform/render/gl_mipmaps.h"
 
-#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <random>
+
+#include "support/gl_context.h"
 
 namespace {
 
@@ -38,21 +38,6 @@ TEST(GlMipmaps, HalvingRoundsEachPairHalfUpAndPairsASideOfOneWithItself) {
   }
 }
 
-bool MakeContext() {
-  if (SDL_GL_GetCurrentContext()) return true;
-  static bool ok = [] {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "0", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* w = SDL_CreateWindow("mipmaps", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    return w && SDL_GL_CreateContext(w) != nullptr;
-  }();
-  return ok;
-}
-
 // Every level of the bound texture, level 0 first.
 std::vector<std::vector<uint8_t>> ReadLevels(int w, int h) {
   std::vector<std::vector<uint8_t>> levels;
@@ -67,7 +52,7 @@ std::vector<std::vector<uint8_t>> ReadLevels(int w, int h) {
 }
 
 TEST(GlMipmaps, LevelsEqualTheSoftwareDriversOwn) {
-  if (!MakeContext()) GTEST_SKIP() << "no GL 3.3 context here";
+  if (!MakeGlContext(16, 16)) GTEST_SKIP() << "no GL 3.3 context here";
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!renderer || !std::strstr(renderer, "llvmpipe")) GTEST_SKIP() << "the rounding matched is Mesa llvmpipe's";
   std::mt19937 rng(5);

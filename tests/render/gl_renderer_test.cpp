@@ -6,36 +6,18 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_pass.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
+#include "support/gl_context.h"
 #include "support/test_app.h"
 
-// SDL's X11 start-up leaves a D-Bus buffer behind.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
-// The context stays until the process ends: unloading the driver early makes its allocations look like leaks.
-bool MakeContext() {
-  static bool ok = [] {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "0", 0);  // no driver threads left running at exit
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* w = SDL_CreateWindow("render", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    return w && SDL_GL_CreateContext(w) != nullptr;
-  }();
-  return ok;
-}
+// The window whose back buffer the renderer presents to.
+constexpr int kWindow = 64;
 
 // A pass that cannot say what it draws.
 struct OpaquePass : RenderPass {
@@ -76,7 +58,7 @@ struct Fixture {
 };
 
 TEST(GlRenderer, DrawsAgainExactlyWhenSomethingTheFrameShowsChanged) {
-  if (!MakeContext()) GTEST_SKIP() << "no GL 3.3 context here";
+  if (!MakeGlContext(kWindow, kWindow)) GTEST_SKIP() << "no GL 3.3 context here";
   Fixture s;
   GlRenderer renderer;
   EXPECT_TRUE(renderer.Render());
@@ -135,18 +117,18 @@ TEST(GlRenderer, DrawsAgainExactlyWhenSomethingTheFrameShowsChanged) {
   }
 }
 
-// The window's back buffer (the test window is 64 x 64), as the renderer left it.
+// The window's back buffer, as the renderer left it.
 std::vector<uint8_t> ReadWindow() {
-  std::vector<uint8_t> px(64 * 64 * 4);
+  std::vector<uint8_t> px(kWindow * kWindow * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glReadPixels(0, 0, kWindow, kWindow, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   return px;
 }
 
 TEST(GlRenderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingEverything) {
-  if (!MakeContext()) GTEST_SKIP() << "no GL 3.3 context here";
+  if (!MakeGlContext(kWindow, kWindow)) GTEST_SKIP() << "no GL 3.3 context here";
   Fixture s;
   GameObject* mover = GameObject::Create("Mover");
   auto* r = mover->AddComponent<MeshRenderer>();
@@ -154,8 +136,8 @@ TEST(GlRenderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingEverything) 
   r->sharedMaterial = std::make_shared<Material>(ShaderKind::Lit, Color(1, 0.5f, 0.2f, 1));
   GlRenderer partial, full;
   full.skipUnchanged = false;  // draws every frame from scratch
-  partial.SetDrawableSize(64, 64);
-  full.SetDrawableSize(64, 64);
+  partial.SetDrawableSize(kWindow, kWindow);
+  full.SetDrawableSize(kWindow, kWindow);
   struct Step {
     const char* what;
     Vector3 at;
@@ -186,7 +168,7 @@ TEST(GlRenderer, RedrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingEverything) 
 }
 
 TEST(GlRenderer, SkippingOffDrawsEveryFrame) {
-  if (!MakeContext()) GTEST_SKIP() << "no GL 3.3 context here";
+  if (!MakeGlContext(kWindow, kWindow)) GTEST_SKIP() << "no GL 3.3 context here";
   Fixture s;
   GlRenderer renderer;
   renderer.skipUnchanged = false;

@@ -125,7 +125,9 @@ TEST_F(KillDuringChangeTest, AKillAtAnyWriteOfAPurchaseOrASaleLeavesAllOfItOrNon
         EXPECT_EQ(found, before);
       }
       // Every change is a single rewrite: past the first rename the change is whole.
-      if (killAt > 1) EXPECT_EQ(found, a.after);
+      if (killAt > 1) {
+        EXPECT_EQ(found, a.after);
+      }
     }
   }
 }

@@ -231,7 +231,9 @@ TEST_F(MainScreenTest, BatteryBarWidthAndLabelFollowTheDevice) {
     EXPECT_FLOAT_EQ(manager->batteryRT->sizeDelta.x, c.width);
     EXPECT_FLOAT_EQ(manager->batteryRT->sizeDelta.y, 32);
     EXPECT_EQ(manager->chargingObject->activeSelf(), c.charging);
-    if (c.level >= 0) EXPECT_EQ(Find("clock/ClockText/battery/level")->GetComponent<Text>()->text, c.label);
+    if (c.level >= 0) {
+      EXPECT_EQ(Find("clock/ClockText/battery/level")->GetComponent<Text>()->text, c.label);
+    }
     // No battery (a desktop): no battery drawn at all, never an empty one.
     EXPECT_EQ(Find("clock/ClockText/battery")->activeSelf(), c.level >= 0);
   }

@@ -1,6 +1,5 @@
 // Drawing through the real GL pass: an off-screen SDL context (X under Xvfb, else EGL "offscreen"), the
 // canvas's render pass into a framebuffer, then pixels and OCR of what came out.
-#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -17,31 +16,17 @@
 #include "platform/engine/game_object.h"
 #include "platform/render/render_pass.h"
 #include "platform/ui/ui_gl_renderer.h"
+#include "support/gl_context.h"
 #include "ui_test_support.h"
-
-// SDL's X11 start-up leaves a D-Bus buffer behind.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
 
 namespace {
 struct GlTarget {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
+  bool ready = false;
   GLuint fbo = 0, color = 0;
   int w, h;
   GlTarget(int width, int height) : w(width), h(height) {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    // llvmpipe's worker threads still running at exit can crash the leak checker's stop-the-world.
-    setenv("LP_NUM_THREADS", "0", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window = SDL_CreateWindow("ui", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) return;
-    context = SDL_GL_CreateContext(window);
-    if (!context) return;
+    if (!MakeGlContext(64, 64)) return;  // drawn into its own framebuffer: the window's size does not matter
+    ready = true;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glGenTextures(1, &color);
@@ -49,9 +34,7 @@ struct GlTarget {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
   }
-  // The context stays until the process ends: unloading the GL driver early makes its allocations look
-  // like leaks to the sanitizer.
-  bool ok() const { return context && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+  bool ok() const { return ready && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
   // Rows from the top, RGBA.
   std::vector<uint8_t> Render(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -155,7 +155,7 @@ PreparedDraw DrawPreparation::PrepareMesh(const DrawItem& item, int w, int h, Fr
   d.features.fogMode = RenderSettings::fog && mat.fog ? static_cast<int8_t>(RenderSettings::fogMode) : -1;
   const std::shared_ptr<Texture> tex = mat.mainTexture();
   d.features.textured = tex != nullptr;
-  if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(item.renderer); skinned && item.mesh->skinned()) {
+  if (const SkinnedMeshRenderer* skinned = item.renderer->AsSkinned(); skinned && item.mesh->skinned()) {
     d.firstBone = static_cast<int>(bones.size());
     bones.resize(bones.size() + SkinnedMeshRenderer::kMaxBones);
     d.boneCount = skinned->ComputeSkinMatrices(&bones[d.firstBone]);

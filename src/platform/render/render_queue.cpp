@@ -46,7 +46,7 @@ void RenderQueue::Build(Camera& camera) {
       ++culled_;
       continue;
     }
-    if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r); skinned && (skinned->lodMesh || skinned->farLodMesh)) {
+    if (const SkinnedMeshRenderer* skinned = r->AsSkinned(); skinned && (skinned->lodMesh || skinned->farLodMesh)) {
       // The height in target pixels of the bounds' sphere (w: the clip w of its centre).
       const float w = proj[2][3] * depthOf(wb.center) + proj[3][3];
       const float pixels = w > 0 ? proj[1][1] * glm::length(wb.extents) / w * camera.pixelHeight() : 1e9f;

@@ -14,6 +14,8 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
+class SkinnedMeshRenderer;
+
 class Renderer : public Component {
  public:
   std::shared_ptr<Material> sharedMaterial;
@@ -25,6 +27,8 @@ class Renderer : public Component {
   virtual const Mesh* drawMesh() const = 0;
   // World-space box used for culling and depth sorting.
   virtual Bounds worldBounds() const = 0;
+  // This renderer as a skinned one, else null: asked for every draw of every frame, cheaper than a cast.
+  virtual const SkinnedMeshRenderer* AsSkinned() const { return nullptr; }
 
   static const std::vector<Renderer*>& all();
 
@@ -63,6 +67,7 @@ class SkinnedMeshRenderer : public Renderer {
 
   const Mesh* drawMesh() const override { return mesh_.get(); }
   Bounds worldBounds() const override;
+  const SkinnedMeshRenderer* AsSkinned() const override { return this; }
   // Skinning matrices (bone world × bind pose), relative to this object's transform, one per bone.
   // A destroyed bone keeps its bind position. Returns the count written (at most kMaxBones).
   int ComputeSkinMatrices(Matrix4x4* out) const;
