@@ -273,16 +273,15 @@ BENCHMARK(BM_Game)->ArgName("still")->Arg(0)->Arg(1)->Iterations(1)->UseManualTi
 
 // The main screen as a player past the tutorial sees it: six fish, the status panel, a care prompt, the menu.
 void BM_MainScreenSixFish(benchmark::State& state) {
-  RowData data(
-      R"({"tutorial_status":{"__type":"int","value":3},"UserGold":{"__type":"int","value":12345},)"
-      R"("whatsNewVersion":{"__type":"string","value":")" PONDREL_VERSION R"("},)"
-      R"("substrate":{"__type":"int","value":2},"SubstrateMax":{"__type":"int","value":2},)"
-      R"("deco":{"__type":"int","value":3},"DecoMax":{"__type":"int","value":3},)"
-      R"("plant":{"__type":"int","value":1},"PlantMax":{"__type":"int","value":1},)"
-      R"("player_fish_list":{"__type":"List<FishData>","value":[{"fish_type_id":0,"body_scale":2.0},)"
-      R"({"fish_type_id":7,"body_scale":1.8},{"fish_type_id":13,"body_scale":1.6},)"
-      R"({"fish_type_id":20,"body_scale":2.0},{"fish_type_id":25,"body_scale":1.7},)"
-      R"({"fish_type_id":29,"body_scale":1.9}]}})");
+  RowData data(R"({"tutorial_status":{"__type":"int","value":3},"UserGold":{"__type":"int","value":12345},)"
+               R"("whatsNewVersion":{"__type":"string","value":")" PONDREL_VERSION R"("},)"
+               R"("substrate":{"__type":"int","value":2},"SubstrateMax":{"__type":"int","value":2},)"
+               R"("deco":{"__type":"int","value":3},"DecoMax":{"__type":"int","value":3},)"
+               R"("plant":{"__type":"int","value":1},"PlantMax":{"__type":"int","value":1},)"
+               R"("player_fish_list":{"__type":"List<FishData>","value":[{"fish_type_id":0,"body_scale":2.0},)"
+               R"({"fish_type_id":7,"body_scale":1.8},{"fish_type_id":13,"body_scale":1.6},)"
+               R"({"fish_type_id":20,"body_scale":2.0},{"fish_type_id":25,"body_scale":1.7},)"
+               R"({"fish_type_id":29,"body_scale":1.9}]}})");
   if (!data.ok()) {
     state.SkipWithError("no temporary folder");
     return;

@@ -25,12 +25,12 @@ std::vector<int> Coverage(const std::vector<PixelRect>& rects) {
 // sets of every size.
 TEST(DamageRegion, DisjointRectanglesCoverEachDamagedPixelOnce) {
   std::vector<std::vector<PixelRect>> cases = {
-      {{40, 0, 80, 256}, {0, 120, 256, 160}},                    // a cross: the union would add much
-      {{0, 0, 160, 160}, {40, 40, 80, 80}},                      // nested
-      {{0, 0, 40, 40}, {40, 0, 80, 40}},                         // touching
+      {{40, 0, 80, 256}, {0, 120, 256, 160}},                     // a cross: the union would add much
+      {{0, 0, 160, 160}, {40, 40, 80, 80}},                       // nested
+      {{0, 0, 40, 40}, {40, 0, 80, 40}},                          // touching
       {{0, 0, 16, 16}, {240, 240, 256, 256}, {0, 240, 16, 256}},  // scattered corners
       {{20, 20, 240, 32}, {20, 20, 32, 240}, {228, 20, 240, 240}, {20, 228, 240, 240}, {120, 120, 136, 136}},
-      {{-10, -10, 20, 20}, {250, 100, 300, 120}},                // clipped by the target
+      {{-10, -10, 20, 20}, {250, 100, 300, 120}},  // clipped by the target
   };
   unsigned seed = 12345;
   auto next = [&](int n) {

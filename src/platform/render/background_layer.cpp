@@ -4,12 +4,6 @@
 
 #include <algorithm>
 
-BackgroundLayer::~BackgroundLayer() {
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (color_) glDeleteTextures(1, &color_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
-}
-
 void BackgroundLayer::Choose(const DrawPreparation& prep, const FrameKey& key, const std::vector<bool>& unchanged) {
   const std::vector<PreparedDraw>& opaque = prep.opaque;
   in_.assign(opaque.size(), false);
@@ -37,32 +31,12 @@ void BackgroundLayer::Choose(const DrawPreparation& prep, const FrameKey& key, c
   }
 }
 
-bool BackgroundLayer::Allocate(int w, int h) {
-  if (fbo_ && w == w_ && h == h_) return true;
-  if (!fbo_) {
-    glGenFramebuffers(1, &fbo_);
-    glGenTextures(1, &color_);
-    glGenRenderbuffers(1, &depth_);
-  }
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-  w_ = w;
-  h_ = h;
-  valid_ = false;
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
 bool BackgroundLayer::Ready(int w, int h, const std::function<void()>& drawLayer) {
   if (count_ == 0) return false;
-  if (valid_ && w == w_ && h == h_ && keptKey_ == key_) return true;
+  if (valid_ && w == target_.width() && h == target_.height() && keptKey_ == key_) return true;
   if (key_ != lastKey_) return false;
-  if (!Allocate(w, h)) return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  if (!target_.Ensure(w, h)) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo());
   glViewport(0, 0, w, h);
   drawLayer();
   keptKey_ = key_;
@@ -71,7 +45,7 @@ bool BackgroundLayer::Ready(int w, int h, const std::function<void()>& drawLayer
 }
 
 void BackgroundLayer::CopyInto(unsigned fbo, const PixelRect& r) const {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
   // Unscissored, an unscaled blit between equal formats is a plain copy of memory for a software driver
   // instead of a drawn quad; the rectangle is the scissor's anyway.

@@ -11,14 +11,10 @@
 #include "platform/render/damage_region.h"
 #include "platform/render/draw_preparation.h"
 #include "platform/render/frame_key.h"
+#include "platform/render/offscreen_target.h"
 
 class BackgroundLayer {
  public:
-  BackgroundLayer() = default;
-  ~BackgroundLayer();
-  BackgroundLayer(const BackgroundLayer&) = delete;
-  BackgroundLayer& operator=(const BackgroundLayer&) = delete;
-
   // Picks this frame's layer from the opaque draws that are unchanged: fills inLayer (per opaque draw) and
   // the layer's key (the scene's bytes and its draws').
   void Choose(const DrawPreparation& prep, const FrameKey& key, const std::vector<bool>& unchanged);
@@ -33,9 +29,7 @@ class BackgroundLayer {
   size_t count() const { return count_; }
 
  private:
-  bool Allocate(int w, int h);
-  unsigned fbo_ = 0, color_ = 0, depth_ = 0;
-  int w_ = 0, h_ = 0;
+  OffscreenTarget target_;
   bool valid_ = false;
   std::vector<bool> in_;
   size_t count_ = 0;

@@ -19,6 +19,7 @@
 #include "platform/render/gl_resources.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/render/offscreen_target.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_pass.h"
 #include "platform/render/render_settings.h"
@@ -33,8 +34,7 @@ struct GlRenderer::Impl {
   BackgroundLayer layer;
   bool useLayer = false;             // this frame restores the kept layer instead of drawing its draws
   GLuint linearSampler[2] = {0, 0};  // clamp, repeat
-  GLuint fbo = 0, colorTex = 0, depthRb = 0;
-  int targetW = 0, targetH = 0;
+  OffscreenTarget target;
   int drawableW = 0, drawableH = 0;
   GLuint particleVao = 0, particleVbo = 0;
   bool haveFrame = false;
@@ -50,27 +50,6 @@ struct GlRenderer::Impl {
   DamageRegion damage;
   std::vector<PixelRect> drawRects;  // the screen rectangles of prep.opaque, then prep.transparent
   WindowBlit window;
-
-  void EnsureTarget(int w, int h) {
-    if (fbo && w == targetW && h == targetH) return;
-    if (!fbo) glGenFramebuffers(1, &fbo);
-    if (!colorTex) glGenTextures(1, &colorTex);
-    if (!depthRb) glGenRenderbuffers(1, &depthRb);
-    glBindTexture(GL_TEXTURE_2D, colorTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Debug::LogError("GlRenderer: the off-screen target is incomplete");
-    }
-    targetW = w;
-    targetH = h;
-  }
 
   void BindTexture(const Material* mat, bool linearOnly) {
     std::shared_ptr<Texture> tex = mat ? mat->mainTexture() : nullptr;
@@ -180,11 +159,11 @@ struct GlRenderer::Impl {
   // rectangle is started before any is drawn: a copy into a target with draws pending makes a software
   // driver finish those first, once per rectangle.
   void RestoreRect(const PixelRect& r, Color bg) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo());
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glDepthMask(GL_TRUE);
     if (useLayer) {
-      layer.CopyInto(fbo, r);
+      layer.CopyInto(target.fbo(), r);
     } else {
       glClearColor(bg.r, bg.g, bg.b, 1.f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -192,9 +171,8 @@ struct GlRenderer::Impl {
   }
 
   // Draws everything inside one restored rectangle of the target: the scene, the passes.
-  void DrawRect(const PixelRect& r, Camera* cam, const std::vector<RenderPass*>& passes, int w, int h,
-                Stats& stats) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  void DrawRect(const PixelRect& r, Camera* cam, const std::vector<RenderPass*>& passes, int w, int h, Stats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo());
     glViewport(0, 0, w, h);
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     if (cam) {
@@ -202,14 +180,11 @@ struct GlRenderer::Impl {
       glDepthFunc(GL_LEQUAL);
       glDisable(GL_CULL_FACE);
       glDisable(GL_BLEND);
-      size_t i = 0;
-      for (const PreparedDraw& d : prep.opaque) {
-        if (useLayer && layer.inLayer()[i]) {
-          ++i;
-          continue;
-        }
-        if (drawRects[i++].Intersects(r)) stats.drawCalls += DrawMesh(d, true) ? 1 : 0;
+      for (size_t k = 0; k < prep.opaque.size(); ++k) {
+        const bool kept = useLayer && layer.inLayer()[k];
+        if (!kept && drawRects[k].Intersects(r)) stats.drawCalls += DrawMesh(prep.opaque[k], true) ? 1 : 0;
       }
+      size_t i = prep.opaque.size();
       NoCulling();  // for the particles, which DrawMesh does not set up
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -233,7 +208,7 @@ struct GlRenderer::Impl {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (RenderPass* pass : passes) {
-      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, target.fbo());
       glViewport(0, 0, w, h);
       pass->Draw(w, h);
     }
@@ -276,9 +251,6 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &I.particleVao);
   glDeleteBuffers(1, &I.particleVbo);
   glDeleteSamplers(2, I.linearSampler);
-  if (I.fbo) glDeleteFramebuffers(1, &I.fbo);
-  if (I.colorTex) glDeleteTextures(1, &I.colorTex);
-  if (I.depthRb) glDeleteRenderbuffers(1, &I.depthRb);
 }
 
 void GlRenderer::SetDrawableSize(int width, int height) {
@@ -344,7 +316,7 @@ bool GlRenderer::Render() {
     stats_.culled = I.prep.queue().culled();
     I.TouchResources();
   }
-  I.EnsureTarget(w, h);
+  if (!I.target.Ensure(w, h)) Debug::LogError("GlRenderer: the off-screen target is incomplete");
   I.useLayer = cam && skipUnchanged && I.layer.Ready(w, h, [&] { I.DrawLayer(bg); });
   stats_.layerUsed = I.useLayer;
   glEnable(GL_SCISSOR_TEST);
@@ -353,7 +325,8 @@ bool GlRenderer::Render() {
   for (const PixelRect& r : rects) I.RestoreRect(r, bg);
   for (const PixelRect& r : rects) I.DrawRect(r, cam, passes, w, h, stats_);
   stats_.redrawnPixels = I.damage.area();
-  stats_.windowPixels = I.window.Blit(I.fbo, I.colorTex, w, h, I.drawableW, I.drawableH, I.damage, whole);
+  stats_.windowPixels =
+      I.window.Blit(I.target.fbo(), I.target.colorTex(), w, h, I.drawableW, I.drawableH, I.damage, whole);
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   I.haveFrame = true;
@@ -365,40 +338,41 @@ bool GlRenderer::Present() {
   return impl_->window.Present();
 }
 
+namespace {
+// GL rows run bottom-up; pictures top-down. The frame is opaque whatever the passes left in alpha.
+std::vector<uint8_t> TopDownOpaque(const std::vector<uint8_t>& px, int w, int h) {
+  std::vector<uint8_t> out(px.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) std::memcpy(&out[y * row], &px[(h - 1 - y) * row], row);
+  for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+  return out;
+}
+}  // namespace
+
 std::vector<uint8_t> GlRenderer::ReadFrame(int& width, int& height) const {
   const Impl& I = *impl_;
   width = height = 0;
   if (!I.haveFrame) return {};
-  width = I.targetW;
-  height = I.targetH;
+  width = I.target.width();
+  height = I.target.height();
   std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, I.target.fbo());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  // GL rows run bottom-up; pictures top-down. The frame is opaque whatever the passes left in alpha.
-  std::vector<uint8_t> out(px.size());
-  const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) std::memcpy(&out[y * row], &px[(height - 1 - y) * row], row);
-  for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
-  return out;
+  return TopDownOpaque(px, width, height);
 }
 
 bool GlRenderer::SaveFramePng(const std::string& path, int width, int height) const {
   int w = 0, h = 0;
-  auto px = ReadFrame(w, h);
+  std::vector<uint8_t> px = ReadFrame(w, h);
   if (px.empty()) return false;
   if (width > 0 && height > 0 && (width != w || height != h)) {
     // The picture the window shows: the frame scaled as the window's is.
-    Impl& I = *impl_;
-    const std::vector<uint8_t> scaled = I.window.ReadScaled(I.fbo, I.colorTex, w, h, width, height);
+    const OffscreenTarget& t = impl_->target;
+    px = TopDownOpaque(impl_->window.ReadScaled(t.fbo(), t.colorTex(), w, h, width, height), width, height);
     w = width;
     h = height;
-    px.assign(scaled.size(), 255);
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-      for (size_t i = 0; i < row; ++i)
-        if (i % 4 != 3) px[y * row + i] = scaled[(h - 1 - y) * row + i];
   }
   return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
 }
