@@ -1,5 +1,6 @@
 #include "app/heap_prefault.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,11 +14,14 @@ constexpr size_t kPiece = 240 * 1024;
 
 HeapPrefault::HeapPrefault(size_t bytes) {
   blocks_.reserve(bytes / kPiece + 1);
+  // The heap grows once for all the pieces instead of once for each; then back to glibc's default pad.
+  mallopt(M_TOP_PAD, static_cast<int>(bytes));
   for (size_t done = 0; done < bytes; done += kPiece) {
     char* p = static_cast<char*>(std::malloc(kPiece));
     if (!p) break;
     blocks_.push_back(p);
   }
+  mallopt(M_TOP_PAD, 128 * 1024);
   try {
     thread_ = std::thread([blocks = blocks_] {
       const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
