@@ -342,6 +342,11 @@ bool GlRenderer::Render() {
   stats_.layerUsed = I.useLayer;
   glEnable(GL_SCISSOR_TEST);
   for (const PixelRect& r : I.damage.rects()) I.DrawRect(r, cam, bg, passes, w, h, stats_);
+  if (!I.haveFrame) {
+    // The first frame: the driver draws the target while the scale into the window is made ready.
+    glFlush();
+    I.window.Prepare(w, h, I.drawableW, I.drawableH);
+  }
   stats_.redrawnPixels = I.damage.area();
   stats_.windowPixels = I.window.Blit(I.fbo, I.colorTex, w, h, I.drawableW, I.drawableH, I.damage, whole);
   glDisable(GL_SCISSOR_TEST);
