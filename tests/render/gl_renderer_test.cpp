@@ -21,6 +21,12 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n";
 }
 
+// LeakSanitizer's check at exit crashed walking a dynamic TLS block of the GL driver's libraries whose recorded
+// range is bogus (the tests themselves passed); without tracking dynamic TLS it scans static TLS only.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+
 namespace {
 // The context stays until the process ends: unloading the driver early makes its allocations look like leaks.
 bool MakeContext() {
