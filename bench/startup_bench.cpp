@@ -1,7 +1,9 @@
 // Start-up: from process start to the first frame on screen, the median of 10 runs, for the game and for a
 // bare baseline (this program started again with --bare-window: SDL window, GL 3.3 context, one cleared
 // frame swapped). Both print "First frame" on stderr when the frame is presented; the time is taken here,
-// from just before the process is spawned to that line.
+// from just before the process is spawned to that line. Each launch starts once the last one is gone: killed
+// at its first frame, a process still frees its memory and the X server still closes its window for a while,
+// and a launch on top of that measured 15-55 ms slower, for either program, than one on a quiet machine.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -23,6 +25,7 @@ extern char** environ;
 namespace {
 
 constexpr int kRuns = 10;
+constexpr useconds_t kSettleMicros = 300 * 1000;  // after each launch ends
 
 int BareWindow() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
@@ -70,6 +73,7 @@ double TimeToFirstFrame(std::vector<std::string> args) {
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    usleep(kSettleMicros);
   }
   close(pipeFd[0]);
   return ms;

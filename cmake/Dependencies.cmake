@@ -15,6 +15,12 @@ pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb REQUIRED)
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 
+# libcurl is opened when the first HTTPS exchange starts (platform/net/curl_library.h), so the build takes
+# only its headers.
+add_library(pondrel_curl_headers INTERFACE)
+target_include_directories(pondrel_curl_headers SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
+target_link_libraries(pondrel_curl_headers INTERFACE ${CMAKE_DL_LIBS})
+
 add_library(pondrel_stb INTERFACE)
 target_include_directories(pondrel_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 

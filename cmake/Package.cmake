@@ -79,12 +79,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://pondrel.example.org/)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Library dependencies are read from the binaries (dpkg-shlibdeps), per package.
+# Library dependencies are read from the binaries (dpkg-shlibdeps), per package; libcurl, which the game opens
+# only when it first goes on line, is named by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME pondrel)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "pondrel-data (= ${PROJECT_VERSION}), fonts-noto-cjk, libgl1-mesa-dri")
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "pondrel-data (= ${PROJECT_VERSION}), fonts-noto-cjk, libgl1-mesa-dri, libcurl4")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "goldfish tank that lives by the calendar, and a desk clock
 Choose a first goldfish, clean the water and feed the fish. From then on the
 tank lives by the calendar: fish grow hungry over two days, the water grows

@@ -21,6 +21,7 @@
 #include "app/desktop_services.h"
 #include "app/fast_frame_pacer.h"
 #include "app/frame_texts.h"
+#include "app/heap_prefault.h"
 #include "app/runner.h"
 #include "app/start_scene.h"
 #include "app/window_icon.h"
@@ -144,6 +145,8 @@ void SetRenderResolution(bool tablet) {
 int RunWindowed(const LaunchOptions& o) {
   const DemoRegistry::Builder* demo = nullptr;
   if (!FindDemo(o, demo)) return 2;
+  // About what the first frame's buffers take at the phone-sized target; a larger window uses it all.
+  HeapPrefault prefault(24u << 20);
   // --fast: simulated time as in headless runs, so a screenshot at a game time is the same picture every run.
   std::unique_ptr<FrameClock> clock;
   if (o.fast) {
@@ -189,6 +192,7 @@ int RunWindowed(const LaunchOptions& o) {
   }
 
   auto renderer = std::make_unique<GlRenderer>();
+  prefault.Release();
   // Every frame drawn whole, to compare the partial redraws with.
   if (const char* full = std::getenv("PONDREL_FULL_REDRAW"); full && *full && std::string(full) != "0") {
     renderer->skipUnchanged = false;

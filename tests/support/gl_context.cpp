@@ -11,6 +11,12 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n";
 }
 
+// LeakSanitizer's check at exit crashed walking a dynamic TLS block of the GL driver's libraries whose
+// recorded range is bogus (the tests themselves passed); without tracking dynamic TLS it scans static TLS only.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+
 bool MakeGlContext(int width, int height) {
   static const bool video = [] {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);

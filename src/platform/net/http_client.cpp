@@ -1,8 +1,6 @@
 #include "platform/net/http_client.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "platform/net/curl_library.h"
 
 namespace {
 struct Transfer {
@@ -27,17 +25,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   const auto* t = static_cast<Transfer*>(user);
   return t->cancel && t->cancel->load(std::memory_order_relaxed) ? 1 : 0;
 }
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 }  // namespace
 
 HttpResponse HttpExchange::Perform(const HttpRequest& request, const std::atomic<bool>* cancel) {
-  GlobalInit();
   HttpResponse out;
-  CURL* curl = curl_easy_init();
+  const CurlLibrary* c = CurlLibrary::Load(out.transportError);
+  if (!c) {
+    out.transportFailed = true;
+    return out;
+  }
+  CURL* curl = c->easy_init();
   if (!curl) {
     out.transportFailed = true;
     out.transportError = "cannot start a network request";
@@ -46,37 +43,37 @@ HttpResponse HttpExchange::Perform(const HttpRequest& request, const std::atomic
   char errorText[CURL_ERROR_SIZE] = {0};
   Transfer transfer{&out.body, request.maxResponseBytes, false, cancel};
   curl_slist* headers = nullptr;
-  for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
-  if (request.method == "POST") headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
+  for (const std::string& h : request.headers) headers = c->slist_append(headers, h.c_str());
+  if (request.method == "POST") headers = c->slist_append(headers, "Expect:");  // no 100-continue round trip
 
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!request.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytesPerSecond);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxResponseBytes));
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  c->easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  c->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  c->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  c->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  c->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!request.caFile.empty()) c->easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
+  c->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutSeconds * 1000));
+  c->easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutSeconds * 1000));
+  c->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytesPerSecond);
+  c->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
+  c->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxResponseBytes));
+  c->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  c->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+  c->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  c->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  c->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  c->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  if (headers) c->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   if (request.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    c->easy_setopt(curl, CURLOPT_POST, 1L);
+    c->easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    c->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
   } else {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    c->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   }
 
-  const CURLcode rc = curl_easy_perform(curl);
+  const CURLcode rc = c->easy_perform(curl);
   if (rc != CURLE_OK) {
     out.transportFailed = true;
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
@@ -84,13 +81,13 @@ HttpResponse HttpExchange::Perform(const HttpRequest& request, const std::atomic
     else if (rc == CURLE_ABORTED_BY_CALLBACK)
       out.transportError = "cancelled";
     else
-      out.transportError = errorText[0] ? errorText : curl_easy_strerror(rc);
+      out.transportError = errorText[0] ? errorText : c->easy_strerror(rc);
     out.body.clear();
   } else {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+    c->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  c->slist_free_all(headers);
+  c->easy_cleanup(curl);
   return out;
 }
 

@@ -324,6 +324,11 @@ bool GlRenderer::Render() {
   const std::vector<PixelRect> rects = I.damage.disjoint();
   for (const PixelRect& r : rects) I.RestoreRect(r, bg);
   for (const PixelRect& r : rects) I.DrawRect(r, cam, passes, w, h, stats_);
+  if (!I.haveFrame) {
+    // The first frame: the driver draws the target while the scale into the window is made ready.
+    glFlush();
+    I.window.Prepare(w, h, I.drawableW, I.drawableH);
+  }
   stats_.redrawnPixels = I.damage.area();
   stats_.windowPixels =
       I.window.Blit(I.target.fbo(), I.target.colorTex(), w, h, I.drawableW, I.drawableH, I.damage, whole);

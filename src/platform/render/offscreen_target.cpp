@@ -8,6 +8,10 @@ OffscreenTarget::~OffscreenTarget() {
   if (depth_) glDeleteRenderbuffers(1, &depth_);
 }
 
+void OffscreenTarget::SpecifyColor(int w, int h) {
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+}
+
 bool OffscreenTarget::Ensure(int w, int h, bool* remade) {
   const bool same = fbo_ && w == w_ && h == h_;
   if (remade) *remade = !same;
@@ -18,7 +22,7 @@ bool OffscreenTarget::Ensure(int w, int h, bool* remade) {
     glGenRenderbuffers(1, &depth_);
   }
   glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  SpecifyColor(w, h);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_);

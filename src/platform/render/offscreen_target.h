@@ -17,6 +17,8 @@ class OffscreenTarget {
   unsigned colorTex() const { return color_; }
   int width() const { return w_; }
   int height() const { return h_; }
+  // Gives the bound 2D texture w × h undefined pixels of the targets' colour format.
+  static void SpecifyColor(int w, int h);
 
  private:
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_window_buffer.h"
+#include "platform/render/offscreen_target.h"
 
 namespace {
 // Drawn quads instead of glBlitFramebuffer: a software driver builds an internal shader for each kind of
@@ -215,4 +216,23 @@ std::vector<uint8_t> WindowBlit::ReadScaled(unsigned targetFbo, unsigned targetT
   glDeleteFramebuffers(1, &fbo);
   glDeleteTextures(1, &tex);
   return scaled;
+}
+
+// A software driver compiles a program's code for each texture format and framebuffer it meets, at the first
+// draw; drawing from the target would first wait until the target is drawn. A small texture of the target's
+// format, not a power of two wide as the target is not, meets the same code without waiting, so it is built
+// while the driver's threads draw the target. The window's back buffer is the framebuffer, as for the first
+// frame's Blit.
+void WindowBlit::Prepare(int w, int h, int dw, int dh) {
+  if (blits_ > 0 || dw <= 0 || dh <= 0) return;
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  OffscreenTarget::SpecifyColor(3, 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  Draw(w == dw && h == dh ? kFetch : kLinear, tex, dw, dh, {PixelRect{0, 0, 0, 0}});
+  glDisable(GL_SCISSOR_TEST);
+  glDeleteTextures(1, &tex);
 }

@@ -26,6 +26,9 @@ class WindowBlit {
                  bool whole);
   // Scales all of `targetFbo` into the bound draw framebuffer (dw × dh), as Blit does.
   void Scale(unsigned targetFbo, unsigned targetTex, int w, int h, int dw, int dh);
+  // Before the first Blit, while the target is still being drawn: makes the GL driver build what the first
+  // scale into the window needs, with a draw that covers no pixel.
+  void Prepare(int w, int h, int dw, int dh);
   // All of `targetFbo` scaled to dw × dh as Scale does, read back bottom row first (RGBA).
   std::vector<uint8_t> ReadScaled(unsigned targetFbo, unsigned targetTex, int w, int h, int dw, int dh);
   // Shows the last Blit: true when it copied the changed parts to the window itself, false when the caller
