@@ -61,9 +61,11 @@ class SkinnedMeshRenderer : public Renderer {
   // than this many target pixels high: there, finer triangles would only be smaller than the pixels.
   std::shared_ptr<Mesh> lodMesh;
   float lodBelowPixels = 320;
-  // A coarser copy still, for the mesh drawn smaller than this (a fifth of a 1138-pixel-high target).
+  // A coarser copy still, for the mesh drawn smaller than this (a quarter of a 1138-pixel-high target).
+  // There a software rasteriser shades whole 4 x 4 blocks along the finer mesh's many edges, more pixels
+  // than the fish has, and the coarser mesh's outline looks the same.
   std::shared_ptr<Mesh> farLodMesh;
-  float farLodBelowPixels = 220;
+  float farLodBelowPixels = 284;
 
   const Mesh* drawMesh() const override { return mesh_.get(); }
   Bounds worldBounds() const override;
