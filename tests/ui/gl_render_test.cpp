@@ -117,16 +117,21 @@ INSTANTIATE_TEST_SUITE_P(RenderSizes, GlRenderTest, ::testing::Values(1, 2),
 }  // namespace
 
 namespace {
+// A white size × size picture in the test's own resource folder, which becomes the one pictures load from.
+bool WriteWhitePicture(UiScene& ui, const std::string& name, int size) {
+  const std::vector<uint8_t> white(static_cast<size_t>(size) * size * 4, 255);
+  const std::string res = ui.app.dataDir() + "/res";
+  std::filesystem::create_directories(res);
+  Application::SetResourcesPath(res);
+  return stbi_write_png((res + "/" + name).c_str(), size, size, 4, white.data(), size * 4) != 0;
+}
+
 TEST(GlRender, SpritesDrawAndMasksClip) {
   UiScene ui(640, 1138);
   GlTarget& gl = SharedGl();
   if (!gl.ok()) GTEST_SKIP() << "no GL 3.3 context here";
   // A picture drawn smaller than its pixels (sampled from its mipmaps), tinted by the image colour.
-  std::vector<uint8_t> white(128 * 128 * 4, 255);
-  const std::string res = ui.app.dataDir() + "/res";
-  std::filesystem::create_directories(res);
-  Application::SetResourcesPath(res);
-  ASSERT_TRUE(stbi_write_png((res + "/white.png").c_str(), 128, 128, 4, white.data(), 128 * 4));
+  ASSERT_TRUE(WriteWhitePicture(ui, "white.png", 128));
   Image* icon = UiFactory::CreatePanel("icon", ui.canvasObject, {60, 70}, Color(1, 0, 0, 1));
   icon->sprite = Sprite::Load("white.png");
   icon->preserveAspect = true;
@@ -152,11 +157,8 @@ TEST(GlRender, APictureNoScreenDrawsLosesItsGlCopyAndComesBackWhenShown) {
   UiScene ui(320, 569);
   GlTarget& gl = SharedGl();
   if (!gl.ok()) GTEST_SKIP() << "no GL 3.3 context here";
-  std::vector<uint8_t> white(16 * 16 * 4, 255);
-  const std::string res = ui.app.dataDir() + "/res";
-  std::filesystem::create_directories(res);
-  Application::SetResourcesPath(res);
-  ASSERT_TRUE(stbi_write_png((res + "/closed.png").c_str(), 16, 16, 4, white.data(), 16 * 4));
+  const std::vector<uint8_t> white(16 * 16 * 4, 255);
+  ASSERT_TRUE(WriteWhitePicture(ui, "closed.png", 16));
   Image* shown = UiFactory::CreatePanel("shown", ui.canvasObject, {60, 60}, Color(0, 0, 1, 1));
   shown->sprite = Sprite::Create("open", 16, 16, white);
   shown->rectTransform()->anchoredPosition = {200, 0};
